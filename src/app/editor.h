@@ -1,0 +1,33 @@
+// The state of the whole run, created once at start-up and passed by
+// reference to every handler: the work screens, the tables, the document
+// record, the disk-image browser's buffer and locations, and the canvases'
+// pixel buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "display/render.h"
+#include "files/document.h"
+#include "model/screen.h"
+
+namespace kelmarin {
+
+inline constexpr int kTrdPreviewWidth = 256;
+inline constexpr int kTrdPreviewHeight = 192;
+
+struct Editor {
+  std::array<std::uint8_t, kScreenSize> TrdBuffer{};
+  WorkScreens screens;
+  ScreenTables tables;
+  DocumentRecord document;
+  TrdEntryLocation TrdPreviewEntry;
+
+  Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
+  Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
+  Canvas previewCanvas{kTrdPreviewWidth, kTrdPreviewHeight, kBlankCanvas};
+
+  bool quitRequested = false;
+};
+
+}  // namespace kelmarin

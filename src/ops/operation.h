@@ -1,0 +1,17 @@
+// The frame of every whole-screen change: take the undo snapshot, transform
+// the current screen, redraw with no highlighted cell. The transforms
+// themselves are pure functions of the screen bytes.
+#pragma once
+
+#include "model/screen.h"
+
+namespace kelmarin {
+
+struct Editor;
+class Toolkit;
+
+using ScreenTransform = void (*)(WorkScreens& screens, const ScreenTables& tables);
+
+void RunScreenOperation(Editor& editor, Toolkit& toolkit, ScreenTransform transform);
+
+}  // namespace kelmarin

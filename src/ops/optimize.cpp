@@ -1,0 +1,5 @@
+#include "ops/optimize.h"
+namespace kelmarin {
+void OptimizeOld(ScreenImage&) {}
+void OptimizeVortak(ScreenImage&) {}
+}  // namespace kelmarin

@@ -1,0 +1,81 @@
+// A Toolkit for tests without a window: scripted dialog answers, recorded
+// message boxes, titles and repaints, and control states held in maps.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/toolkit.h"
+
+namespace kelmarin::testing {
+
+struct Message {
+  std::string title;
+  std::string text;
+  bool operator==(const Message&) const = default;
+};
+
+class FakeToolkit : public Toolkit {
+ public:
+  FakeToolkit() {
+    checked[ControlId::ViewNormalOption] = true;
+    checked[ControlId::ScreensOnlyCheck] = true;
+    fields[ControlId::B1Field] = "b1";
+    fields[ControlId::B2Field] = "b2";
+    selected[ControlId::ByteOpCombo] = 0;
+    selected[ControlId::B1ColourCombo] = -1;
+    selected[ControlId::B2ColourCombo] = -1;
+    selected[ControlId::TrdList] = -1;
+  }
+
+  void ShowMessage(std::string_view title, std::string_view text) override {
+    messages.push_back({std::string(title), std::string(text)});
+  }
+  FileDialogResult RunFileDialog(std::string_view title, std::string_view filters, int preselected) override {
+    dialogs.push_back({std::string(title), std::string(filters), preselected});
+    if (dialogAnswers.empty()) return {};
+    FileDialogResult answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+  }
+  bool IsChecked(ControlId c) override { return checked[c]; }
+  void SetChecked(ControlId c, bool on) override { checked[c] = on; }
+  std::string FieldText(ControlId c) override { return fields[c]; }
+  void SetFieldText(ControlId c, std::string_view text) override { fields[c] = std::string(text); }
+  int SelectedIndex(ControlId c) override {
+    auto it = selected.find(c);
+    return it == selected.end() ? -1 : it->second;
+  }
+  void SetWindowTitle(std::string_view title) override { titles.emplace_back(title); }
+  void ClearListRows(ControlId) override { rows.clear(); }
+  void AddListRow(ControlId, const std::vector<std::string>& texts) override { rows.push_back(texts); }
+  std::string ListCellText(ControlId, int row, int column) override {
+    if (row < 0 || row >= static_cast<int>(rows.size())) return {};
+    const auto& r = rows[static_cast<std::size_t>(row)];
+    if (column < 0 || column >= static_cast<int>(r.size())) return {};
+    return r[static_cast<std::size_t>(column)];
+  }
+  void ShowTab(int tab) override { shownTabs.push_back(tab); }
+  void CanvasChanged(ControlId canvas) override { repaints.push_back(canvas); }
+
+  struct DialogCall {
+    std::string title;
+    std::string filters;
+    int preselected;
+  };
+
+  std::deque<FileDialogResult> dialogAnswers;
+  std::vector<DialogCall> dialogs;
+  std::vector<Message> messages;
+  std::vector<std::string> titles;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<int> shownTabs;
+  std::vector<ControlId> repaints;
+  std::map<ControlId, bool> checked;
+  std::map<ControlId, std::string> fields;
+  std::map<ControlId, int> selected;
+};
+
+}  // namespace kelmarin::testing
