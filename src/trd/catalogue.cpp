@@ -1,0 +1,34 @@
+#include "trd/catalogue.h"
+
+#include <algorithm>
+
+namespace kelmarin {
+
+TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> b) {
+  TrdCatalogueEntry e;
+  if (b.size() < kTrdEntrySize) return e;
+  std::copy_n(b.begin(), 8, e.name.begin());
+  e.type = b[8];
+  e.start = static_cast<std::uint16_t>(b[9] | (b[10] << 8));
+  e.length = static_cast<std::uint16_t>(b[11] | (b[12] << 8));
+  e.sectors = b[13];
+  e.firstSector = b[14];
+  e.firstTrack = b[15];
+  return e;
+}
+
+std::vector<TrdCatalogueEntry> ReadTrdCatalogue(std::span<const std::uint8_t> bytes) {
+  std::vector<TrdCatalogueEntry> entries;
+  for (std::size_t at = 0; at + kTrdEntrySize <= bytes.size(); at += kTrdEntrySize) {
+    if (bytes[at] == 0) break;
+    entries.push_back(ParseTrdEntry(bytes.subspan(at, kTrdEntrySize)));
+  }
+  return entries;
+}
+
+std::string TrdEntryNameBytes(const TrdCatalogueEntry& entry) {
+  const auto end = std::find(entry.name.begin(), entry.name.end(), std::uint8_t{0});
+  return std::string(entry.name.begin(), end);
+}
+
+}  // namespace kelmarin
