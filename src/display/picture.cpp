@@ -1,0 +1,71 @@
+#include "display/picture.h"
+
+#include <algorithm>
+
+namespace kelmarin {
+namespace {
+
+ViewMode ModeOf(PictureView view) {
+  switch (view) {
+    case PictureView::Ink:
+      return ViewMode::Ink;
+    case PictureView::Paper:
+      return ViewMode::Paper;
+    default:
+      return ViewMode::Normal;
+  }
+}
+
+// The editor's grid at any scale: one pixel over the first column and the
+// first row of every cell.
+void DrawScaledGrid(Canvas& canvas, int cellSize) {
+  for (int y = 0; y < canvas.height; ++y) {
+    std::uint32_t* row = canvas.pixels.data() + std::size_t(y) * canvas.width;
+    if (y % cellSize == 0) {
+      std::fill(row, row + canvas.width, kGridColour);
+    } else {
+      for (int x = 0; x < canvas.width; x += cellSize) row[x] = kGridColour;
+    }
+  }
+}
+
+}  // namespace
+
+void RenderPicture(const ScreenImage& screen, const PictureOptions& options, PictureWork& work, Canvas& out) {
+  const int scale = std::clamp(options.scale, kMinPictureScale, kMaxPictureScale);
+  const bool bitmapView = options.view == PictureView::Bitmap;
+  const ScreenImage* source = &screen;
+  ViewMode mode = ModeOf(options.view);
+  if (options.flashPhase == 1 && !bitmapView) {
+    // The second phase exchanges ink and paper of the cells as the view
+    // shows them, so the view mask comes first and the renderer then runs
+    // with the attributes as they are.
+    work.shown = screen;
+    const std::uint8_t mask = ViewMask(mode);
+    for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) {
+      const std::uint8_t a = static_cast<std::uint8_t>(work.shown[i] & mask);
+      work.shown[i] = (a & 0x80) ? SwapInkPaper(a) : a;
+    }
+    source = &work.shown;
+    mode = ViewMode::Normal;
+  }
+  RenderEditorViews(*source, mode, options.grid && scale == 2, -1, -1, work.bitmapView, work.colourView);
+  const Canvas& view = bitmapView ? work.bitmapView : work.colourView;
+
+  out.width = 256 * scale;
+  out.height = 192 * scale;
+  out.pixels.resize(std::size_t(out.width) * out.height);
+  if (scale == 2) {
+    std::copy(view.pixels.begin(), view.pixels.end(), out.pixels.begin());
+    return;
+  }
+  // Every Spectrum pixel is a 2 x 2 square of the editor's view.
+  for (int y = 0; y < out.height; ++y) {
+    const std::uint32_t* from = view.pixels.data() + std::size_t(y / scale) * 2 * kEditorCanvasWidth;
+    std::uint32_t* to = out.pixels.data() + std::size_t(y) * out.width;
+    for (int x = 0; x < out.width; ++x) to[x] = from[(x / scale) * 2];
+  }
+  if (options.grid) DrawScaledGrid(out, 8 * scale);
+}
+
+}  // namespace kelmarin

@@ -1,0 +1,118 @@
+#include "ops/operation_list.h"
+
+#include <array>
+
+#include "ops/bitmap.h"
+#include "ops/optimize.h"
+
+namespace kelmarin {
+namespace {
+
+struct NamedOperation {
+  std::string_view name;
+  OperationKind kind;
+  ByteOperation byteOperation;
+  int operands;        // 0, 1 (b2 only) or 2 (b1 and b2)
+  std::string_view form;
+};
+
+constexpr std::array<NamedOperation, 14> kOperations{{
+    {"optimize-old", OperationKind::OptimizeOld, ByteOperation::None, 0, "optimize-old"},
+    {"optimize-vortak", OperationKind::OptimizeVortak, ByteOperation::None, 0, "optimize-vortak"},
+    {"invert", OperationKind::Invert, ByteOperation::None, 0, "invert"},
+    {"contour", OperationKind::Contour, ByteOperation::None, 0, "contour"},
+    {"mask", OperationKind::Mask, ByteOperation::None, 0, "mask"},
+    {"mirror-h", OperationKind::MirrorHorizontal, ByteOperation::None, 0, "mirror-h"},
+    {"mirror-v", OperationKind::MirrorVertical, ByteOperation::None, 0, "mirror-v"},
+    {"replace", OperationKind::Byte, ByteOperation::Replace, 2, "replace:B1:B2"},
+    {"and", OperationKind::Byte, ByteOperation::And, 1, "and:B2"},
+    {"or", OperationKind::Byte, ByteOperation::Or, 1, "or:B2"},
+    {"xor", OperationKind::Byte, ByteOperation::Xor, 1, "xor:B2"},
+    {"ink", OperationKind::Byte, ByteOperation::ChangeInk, 2, "ink:B1:B2"},
+    {"paper", OperationKind::Byte, ByteOperation::ChangePaper, 2, "paper:B1:B2"},
+    {"both", OperationKind::Byte, ByteOperation::ChangeBoth, 2, "both:B1:B2"},
+}};
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+}  // namespace
+
+bool ParseOperationList(std::string_view text, std::vector<OperationStep>& steps, std::string& error) {
+  steps.clear();
+  for (const std::string_view item : Split(text, ',')) {
+    const std::vector<std::string_view> parts = Split(item, ':');
+    const NamedOperation* named = nullptr;
+    for (const NamedOperation& candidate : kOperations)
+      if (candidate.name == parts.front()) named = &candidate;
+    if (named == nullptr) {
+      error = item.empty() ? "an empty operation in \"" + std::string(text) + "\""
+                           : "unknown operation \"" + std::string(parts.front()) + "\"";
+      steps.clear();
+      return false;
+    }
+    const int operands = static_cast<int>(parts.size()) - 1;
+    if (operands != named->operands) {
+      error = "\"" + std::string(item) + "\": write it as " + std::string(named->form);
+      steps.clear();
+      return false;
+    }
+    OperationStep step;
+    step.kind = named->kind;
+    step.byteOperation = named->byteOperation;
+    if (operands == 2) {
+      step.b1 = ParseByteOperand(parts[1]);
+      step.b2 = ParseByteOperand(parts[2]);
+    } else if (operands == 1) {
+      step.b2 = ParseByteOperand(parts[1]);
+    }
+    steps.push_back(step);
+  }
+  return true;
+}
+
+std::string_view OperationListHelp() {
+  return "optimize-old, optimize-vortak, invert, contour, mask, mirror-h, mirror-v, "
+         "replace:B1:B2, and:B2, or:B2, xor:B2, ink:B1:B2, paper:B1:B2, both:B1:B2";
+}
+
+void ApplyOperationSteps(std::span<const OperationStep> steps, ScreenImage& screen, ScreenImage& scratch,
+                         const ScreenTables& tables) {
+  for (const OperationStep& step : steps) {
+    switch (step.kind) {
+      case OperationKind::OptimizeOld:
+        OptimizeOld(screen);
+        break;
+      case OperationKind::OptimizeVortak:
+        OptimizeVortak(screen);
+        break;
+      case OperationKind::Invert:
+        InvertScreen(screen);
+        break;
+      case OperationKind::Contour:
+        FindContour(screen, scratch);
+        break;
+      case OperationKind::Mask:
+        CreateMask(screen, scratch, tables);
+        break;
+      case OperationKind::MirrorHorizontal:
+        MirrorHorizontal(screen, tables);
+        break;
+      case OperationKind::MirrorVertical:
+        MirrorVertical(screen, tables);
+        break;
+      case OperationKind::Byte:
+        ApplyByteOperation(screen, static_cast<int>(step.byteOperation), step.b1, step.b2);
+        break;
+    }
+  }
+}
+
+}  // namespace kelmarin

@@ -1,0 +1,48 @@
+// SCL archives of TR-DOS files: the signature "SINCLAIR", the entry count,
+// one 14-byte header per file (the TR-DOS catalogue entry without its first
+// sector and track), the data of every file in whole 256-byte sectors, and
+// a checksum: the sum of all preceding bytes, 32-bit little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/screen.h"
+#include "trd/catalogue.h"
+
+namespace kelmarin {
+
+inline constexpr std::string_view kSclSignature = "SINCLAIR";
+inline constexpr std::size_t kSclHeaderSize = 14;
+
+struct SclArchive {
+  std::vector<TrdCatalogueEntry> entries;  // first sector and track stay 0
+  std::vector<std::size_t> dataOffsets;    // where each file's data begins
+  std::size_t dataEnd = 0;                 // where the checksum belongs
+  bool checksumPresent = false;
+  std::uint32_t storedChecksum = 0;
+  std::uint32_t computedChecksum = 0;  // over the bytes before dataEnd that exist
+  std::size_t trailingBytes = 0;       // bytes after the checksum
+};
+
+constexpr bool HasSclSignature(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kSclSignature.size()) return false;
+  for (std::size_t i = 0; i < kSclSignature.size(); ++i)
+    if (bytes[i] != static_cast<std::uint8_t>(kSclSignature[i])) return false;
+  return true;
+}
+
+// False, saying why, when the bytes lack the signature or end inside the headers.
+bool ReadSclArchive(std::span<const std::uint8_t> bytes, SclArchive& archive, std::string& error);
+
+// What is wrong with a read archive, one sentence each; empty when sound.
+std::vector<std::string> CheckSclArchive(std::span<const std::uint8_t> bytes, const SclArchive& archive);
+
+// 6912 bytes from the entry's data; bytes past the data area read as 0.
+ScreenImage ReadSclEntryScreen(std::span<const std::uint8_t> bytes, const SclArchive& archive, std::size_t index);
+
+}  // namespace kelmarin
