@@ -18,20 +18,28 @@ void InvertScreen(ScreenImage& screen) {
 }
 
 // The contour is read from the current screen alone and built in the scratch
-// bitmap, so a pixel found earlier never counts as a neighbour. Neighbours
-// beyond the picture's edges count as clear and are never asked about. Line 0
-// is not examined.
+// bitmap, so a pixel found earlier never counts as a neighbour: a pixel joins
+// it when it is clear and one of its four neighbours inside the picture is
+// set. The eight pixels of a byte are decided together: shifting the byte by
+// one, with the edge bit of the neighbouring byte carried in, lines each pixel
+// up with its left or right neighbour; the bytes above and below line up as
+// they are. Nothing is taken from beyond the picture's edges, and line 0 is
+// not examined, so it ends blank.
 void FindContour(ScreenImage& screen, ScreenImage& scratch) {
   std::fill(scratch.begin(), scratch.begin() + kBitmapSize, std::uint8_t{0});
   for (int y = 1; y < 192; ++y) {
-    for (int x = 0; x < 256; ++x) {
-      if (IsPixelSet(screen, x, y)) continue;
-      int neighbours = 0;
-      if (x > 0 && IsPixelSet(screen, x - 1, y)) ++neighbours;
-      if (x < 255 && IsPixelSet(screen, x + 1, y)) ++neighbours;
-      if (IsPixelSet(screen, x, y - 1)) ++neighbours;
-      if (y < 191 && IsPixelSet(screen, x, y + 1)) ++neighbours;
-      if (neighbours > 0) scratch[PixelByteOffset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+    const unsigned line = PixelLineOffset(y);
+    const unsigned above = PixelLineOffset(y - 1);
+    const unsigned below = PixelLineOffset(y + 1);
+    for (unsigned j = 0; j < 32; ++j) {
+      const unsigned b = screen[line + j];
+      unsigned neighbours = screen[above + j];
+      if (y < 191) neighbours |= screen[below + j];
+      neighbours |= b >> 1;
+      if (j > 0) neighbours |= (screen[line + j - 1] & 1u) << 7;
+      neighbours |= (b << 1) & 0xFF;
+      if (j < 31) neighbours |= screen[line + j + 1] >> 7;
+      scratch[line + j] = static_cast<std::uint8_t>(~b & neighbours);
     }
   }
   CopyBitmap(scratch, screen);
