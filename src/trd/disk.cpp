@@ -209,7 +209,7 @@ std::string PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const Scr
     return "there is no entry #" + std::to_string(index) + "; the catalogue holds " + std::to_string(entries.size());
   const TrdCatalogueEntry& e = entries[index];
   if (IsDeletedTrdEntry(e)) return EntryName(index, e) + " is deleted";
-  if (e.sectors < kTrdScreenSectors)
+  if (e.sectors < kScreenSectors)
     return EntryName(index, e) + " has " + std::to_string(e.sectors) + " sectors; a screen needs 27";
   const std::size_t offset = static_cast<std::size_t>(e.offset());
   if (offset + kScreenSize > image.size()) return EntryName(index, e) + " runs past the end of the image";
@@ -249,7 +249,7 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
     result.error = "the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15; refusing to write";
     return result;
   }
-  if (info.freeSectors < kTrdScreenSectors) {
+  if (info.freeSectors < kScreenSectors) {
     result.error = "the disk is full: " + std::to_string(info.freeSectors) + " free sectors, a screen needs 27";
     return result;
   }
@@ -260,7 +260,7 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
   }
   const int first = info.firstFreeIndex();
   const std::size_t offset = std::size_t(first) * kTrdSectorSize;
-  if (offset + kScreenSize > image.size() || first + kTrdScreenSectors > geometry.totalSectors()) {
+  if (offset + kScreenSize > image.size() || first + kScreenSectors > geometry.totalSectors()) {
     result.error = "the disk is full: the free space at " + TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
                    " runs past the end of the " + (offset + kScreenSize > image.size() ? "image" : "disk");
     return result;
@@ -291,18 +291,18 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
   image[slot + 8] = 'C';
   PutLittleEndian16(image, slot + 9, kScreenStartAddress);
   PutLittleEndian16(image, slot + 11, kScreenLength);
-  image[slot + 13] = kTrdScreenSectors;
+  image[slot + 13] = kScreenSectors;
   image[slot + 14] = info.firstFreeSector;
   image[slot + 15] = info.firstFreeTrack;
   // Keep the catalogue ended right after the new entry.
   if (slot + kTrdEntrySize < kTrdFileCatalogueBytes) image[slot + kTrdEntrySize] = 0;
 
-  const int next = first + kTrdScreenSectors;
+  const int next = first + kScreenSectors;
   const auto sector = image.subspan(kTrdInfoSectorOffset, kTrdSectorSize);
   sector[kTrdInfoFirstFreeSector] = static_cast<std::uint8_t>(next % kTrdSectorsPerTrack);
   sector[kTrdInfoFirstFreeTrack] = static_cast<std::uint8_t>(next / kTrdSectorsPerTrack);
   sector[kTrdInfoFileCount] = static_cast<std::uint8_t>(info.fileCount + 1);
-  PutLittleEndian16(sector, kTrdInfoFreeSectors, static_cast<std::uint16_t>(info.freeSectors - kTrdScreenSectors));
+  PutLittleEndian16(sector, kTrdInfoFreeSectors, static_cast<std::uint16_t>(info.freeSectors - kScreenSectors));
 
   result.index = static_cast<int>(entries.size());
   return result;

@@ -28,7 +28,6 @@ inline constexpr std::size_t kTrdInfoSectorOffset = 2048;
 inline constexpr std::size_t kTrdInfoSectorEnd = kTrdInfoSectorOffset + kTrdSectorSize;
 inline constexpr std::uint8_t kTrDosIdByte = 0x10;
 inline constexpr std::uint8_t kTrdDeletedMark = 0x01;
-inline constexpr int kTrdScreenSectors = 27;
 inline constexpr std::uint16_t kScreenStartAddress = 16384;
 
 // Byte positions inside the disk info sector.
