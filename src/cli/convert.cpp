@@ -1,0 +1,86 @@
+// kelmarin-cli convert: screens between plain and Hobeta files, and the
+// editor's split export into a pixel file and an attribute file.
+#include <filesystem>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/inputs.h"
+#include "cli/outputs.h"
+#include "cli/save_stopgap.h"
+
+namespace kelmarin::cli {
+namespace {
+
+struct ConvertOptions {
+  std::vector<std::string> inputs;
+  std::string output;
+  std::string to;
+  bool split = false;
+};
+
+// The base name the split files take, as the editor's export does: the
+// document's name without its extension.
+std::string SplitBase(const ScreenInput& input, const OutputPlan* plan) {
+  if (plan != nullptr) return plan->folder ? plan->In(input.ownName) : WithoutExtension(plan->path);
+  if (input.kind == InputKind::PlainFile || input.kind == InputKind::HobetaFile) return WithoutExtension(input.path);
+  return (std::filesystem::path(input.path).parent_path() / input.ownName).string();
+}
+
+int RunConvert(const ConvertOptions& options, Run& run) {
+  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  if (options.split && to) throw UsageError("--split writes .screen and .attr files; it takes no --to");
+  if (!options.split && options.output.empty())
+    throw UsageError("convert needs -o OUT: a .scr or .$c file, or a folder for several screens");
+  OutputPlan plan;
+  std::string error;
+  if (!options.output.empty()) {
+    if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
+      run.Fail(options.output, error);
+      return run.Status();
+    }
+    if (!options.split) RequireKnownFormat(plan, to);
+  }
+  OutputWriter writer(run);
+  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  run.progress().Start(options.inputs.size());
+  for (const std::string& argument : options.inputs) {
+    ScreenInput input;
+    if (!LoadScreenInput(argument, input, error)) {
+      run.Fail(argument, error);
+    } else if (options.split) {
+      const std::string base = SplitBase(input, options.output.empty() ? nullptr : &plan);
+      const std::span<const std::uint8_t> bytes(input.screen);
+      writer.Write(argument, base + ".screen", {bytes.first(kBitmapSize)});
+      writer.Write(argument, base + ".attr", {bytes.subspan(kAttributeStart, kAttributeSize)});
+    } else {
+      const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Other);
+      const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
+      writer.Write(argument, target.path, {bytes});
+    }
+    run.progress().Step();
+  }
+  run.progress().Erase();
+  return run.Status();
+}
+
+}  // namespace
+
+void AddConvertCommand(CLI::App& app, CommandAction& action) {
+  auto options = std::make_shared<ConvertOptions>();
+  CLI::App* command = app.add_subcommand("convert", "Write screens as plain or Hobeta files, or split them");
+  command->add_option("SCREEN", options->inputs, "Screens to convert")->required();
+  command->add_option("-o,--output", options->output,
+                      "A .scr (plain) or .$c (Hobeta) file, or a folder where each screen keeps its name");
+  command->add_option("--to", options->to, "The format: scr or hobeta, its extension added as Save As adds it")
+      ->check(CLI::IsMember({"scr", "hobeta"}));
+  command->add_flag("--split", options->split,
+                    "Write NAME.screen (the 6144 pixel bytes) and NAME.attr (the 768 attribute bytes), named as "
+                    "the editor's split export names them: beside each screen file, or after -o");
+  command->footer(std::string("Into a folder without --to, plain screens become Hobeta files and Hobeta files and "
+                              "entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
+                              "16384, length 6912, named after the file.\n") +
+                  kScreenInputHelp + "\n" + kExitStatusHelp);
+  command->callback([&action, options] { action = [options](Run& run) { return RunConvert(*options, run); }; });
+}
+
+}  // namespace kelmarin::cli

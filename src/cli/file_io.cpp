@@ -1,0 +1,94 @@
+#include "cli/file_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/save_stopgap.h"
+
+namespace kelmarin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Why a write through a temporary file in the target's folder failed.
+std::string WriteFailureReason(const std::string& path) {
+  std::error_code error;
+  const fs::path target = fs::weakly_canonical(fs::path(path), error);
+  const fs::path checked = error ? fs::path(path) : target;
+  fs::path folder = checked.parent_path();
+  if (folder.empty()) folder = ".";
+  const fs::file_status status = fs::status(checked, error);
+  if (status.type() == fs::file_type::directory) return "is a folder";
+  if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular)
+    return "is not a regular file";
+  if (!fs::is_directory(folder, error)) return "its folder " + folder.string() + " does not exist";
+  if (status.type() == fs::file_type::regular && ::access(checked.c_str(), W_OK) != 0) return "is write-protected";
+  if (::access(folder.c_str(), W_OK) != 0) return "its folder " + folder.string() + " takes no new files";
+  return "could not be written";
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+  std::error_code code;
+  const fs::file_status status = fs::status(fs::path(path), code);
+  if (status.type() == fs::file_type::not_found) {
+    error = "no such file";
+    return false;
+  }
+  if (status.type() == fs::file_type::directory) {
+    error = "is a folder";
+    return false;
+  }
+  if (code || status.type() != fs::file_type::regular) {
+    error = "is not a regular file";
+    return false;
+  }
+  const std::uintmax_t size = fs::file_size(fs::path(path), code);
+  if (code) {
+    error = "cannot be read: " + code.message();
+    return false;
+  }
+  if (size > kMaxInputBytes) {
+    error = "is " + std::to_string(size) + " bytes, larger than any screen, disk image or archive";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::size_t got = std::fread(bytes.data() + done, 1, bytes.size() - done, file);
+    if (got == 0) break;
+    done += got;
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    error = "cannot be read";
+    return false;
+  }
+  bytes.resize(done);  // a file that shrank meanwhile is taken as it now is
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
+                    std::string& error) {
+  if (ReplaceFile(path, parts)) return true;
+  error = "cannot be written: " + WriteFailureReason(path);
+  return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(fs::path(a), fs::path(b), error) && !error;
+}
+
+}  // namespace kelmarin::cli

@@ -1,0 +1,30 @@
+// Whole files in and out for the command-line tool: reading with a clear
+// reason when a path is missing, a folder, too large or unreadable, and
+// writing through the saving code's temporary-file-and-rename, with a reason
+// when that fails.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelmarin::cli {
+
+// Larger than any TRD image or SCL archive; nothing this tool reads is bigger.
+inline constexpr std::uintmax_t kMaxInputBytes = std::uintmax_t{64} << 20;
+
+// false, with error saying why, when the path is not a readable regular file
+// of at most kMaxInputBytes.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Replaces (or creates) path with the parts; the file is never left half
+// written. false, with error saying why, when it cannot be written.
+bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
+                    std::string& error);
+
+// Whether both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace kelmarin::cli

@@ -1,0 +1,272 @@
+// kelmarin-cli info: what each file is and whether it is sound.
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/file_io.h"
+#include "cli/inputs.h"
+#include "cli/listing.h"
+#include "cli/save_stopgap.h"
+#include "files/hobeta_info.h"
+#include "files/load.h"
+#include "model/screen_stats.h"
+#include "trd/disk.h"
+#include "trd/scl.h"
+
+namespace kelmarin::cli {
+namespace {
+
+struct InfoOptions {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+std::string Quote(std::string_view bytes) { return "\"" + PrintableText(bytes) + "\""; }
+
+std::string DiskTypeName(std::uint8_t type) {
+  const TrdDiskGeometry g = TrdGeometryForType(type);
+  if (g.cylinders == 0) return "unknown";
+  return std::to_string(g.cylinders) + " tracks, " + (g.sides == 2 ? "double-sided" : "single-sided");
+}
+
+// A report under construction: the text lines and the JSON object together.
+struct Report {
+  std::ostringstream text;
+  QJsonObject json;
+  std::vector<std::string> problems;
+
+  void Finish() {
+    text << "  sound: " << (problems.empty() ? "yes" : "no") << '\n';
+    QJsonArray list;
+    for (const std::string& p : problems) {
+      text << "    - " << p << '\n';
+      list.append(QString::fromStdString(p));
+    }
+    json["sound"] = problems.empty();
+    json["problems"] = list;
+  }
+};
+
+void DescribeAttributes(const ScreenImage& screen, Report& r) {
+  const ScreenStatistics s = ComputeScreenStatistics(screen);
+  r.text << "  attributes: " << s.distinctAttributes << " distinct; " << s.inkEqualsPaperCells
+         << " cells with ink = paper, " << s.brightCells << " bright, " << s.flashCells << " flashing\n";
+  QJsonObject a;
+  a["distinct"] = s.distinctAttributes;
+  a["inkEqualsPaper"] = s.inkEqualsPaperCells;
+  a["bright"] = s.brightCells;
+  a["flash"] = s.flashCells;
+  r.json["attributes"] = a;
+}
+
+void DescribeScreenFile(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
+  ScreenImage screen;
+  std::copy(bytes.begin(), bytes.end(), screen.begin());
+  r.text << file << ": screen file, " << bytes.size() << " bytes\n";
+  r.json["format"] = "screen";
+  DescribeAttributes(screen, r);
+}
+
+void DescribeHobeta(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
+  const HobetaHeaderFields h = ReadHobetaHeader(bytes);
+  const std::string name(h.name.begin(), h.name.end());
+  const std::string type = h.type ? std::string(1, static_cast<char>(h.type)) : std::string();
+  r.text << file << ": Hobeta file, " << bytes.size() << " bytes\n"
+         << "  header: name " << Quote(name) << ", type " << PrintableText(type) << ", start " << h.start
+         << ", length " << h.length << ", sectors " << int(h.sectors) << '\n'
+         << "  checksum: stored " << Hex(h.storedChecksum, 4) << ", computed " << Hex(h.computedChecksum, 4) << '\n';
+  r.json["format"] = "hobeta";
+  QJsonObject header;
+  header["name"] = JsonText(name);
+  header["type"] = JsonText(type);
+  header["start"] = h.start;
+  header["length"] = h.length;
+  header["sectors"] = h.sectors;
+  r.json["header"] = header;
+  QJsonObject checksum;
+  checksum["stored"] = h.storedChecksum;
+  checksum["computed"] = h.computedChecksum;
+  r.json["checksum"] = checksum;
+  if (h.storedChecksum != h.computedChecksum)
+    r.problems.push_back("the stored checksum " + Hex(h.storedChecksum, 4) + " differs from the computed " +
+                         Hex(h.computedChecksum, 4));
+  const std::size_t expected = kHobetaHeaderSize + std::size_t(h.sectors) * 256;
+  if (bytes.size() != expected)
+    r.problems.push_back("the file is " + std::to_string(bytes.size()) + " bytes; the header and its " +
+                         std::to_string(h.sectors) + " sectors make " + std::to_string(expected));
+  if (h.length > std::size_t(h.sectors) * 256)
+    r.problems.push_back("its length " + std::to_string(h.length) + " does not fit in its " +
+                         std::to_string(h.sectors) + " sectors");
+  // The editor takes every 6929-byte file as a screen behind a header.
+  if (bytes.size() == kHobetaScreenFileSize) {
+    ScreenImage screen;
+    std::copy(bytes.begin() + kHobetaHeaderSize, bytes.end(), screen.begin());
+    DescribeAttributes(screen, r);
+  }
+}
+
+void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
+  r.text << file << ": TRD image, " << bytes.size() << " bytes\n";
+  r.json["format"] = "trd";
+  TrdDiskInfo info;
+  if (ReadTrdDiskInfo(bytes, info)) {
+    const std::string label(info.label.begin(), info.label.end());
+    r.text << "  disk: type " << Hex(info.diskType, 2) << " (" << DiskTypeName(info.diskType) << "), label "
+           << Quote(label) << ", TR-DOS id " << Hex(info.idByte, 2) << '\n'
+           << "  files: " << int(info.fileCount) << ", deleted " << int(info.deletedCount) << "; free sectors "
+           << info.freeSectors << ", first free track " << int(info.firstFreeTrack) << ", sector "
+           << int(info.firstFreeSector) << '\n';
+    QJsonObject disk;
+    disk["type"] = info.diskType;
+    disk["typeName"] = QString::fromStdString(DiskTypeName(info.diskType));
+    disk["label"] = JsonText(label);
+    disk["id"] = info.idByte;
+    disk["fileCount"] = info.fileCount;
+    disk["deletedCount"] = info.deletedCount;
+    disk["freeSectors"] = info.freeSectors;
+    disk["firstFreeTrack"] = info.firstFreeTrack;
+    disk["firstFreeSector"] = info.firstFreeSector;
+    r.json["disk"] = disk;
+  }
+  const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(bytes);
+  r.text << "  catalogue:\n";
+  PrintCatalogue(r.text, entries, CatalogueKind::Trd, false, "  ");
+  r.json["catalogue"] = CatalogueJson(entries, CatalogueKind::Trd, false);
+  r.problems = CheckTrdImage(bytes);
+}
+
+void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
+  r.json["format"] = "scl";
+  SclArchive archive;
+  std::string error;
+  if (!ReadSclArchive(bytes, archive, error)) {
+    r.text << file << ": SCL archive, " << bytes.size() << " bytes\n";
+    r.problems.push_back(error);
+    return;
+  }
+  r.text << file << ": SCL archive, " << bytes.size() << " bytes, " << archive.entries.size() << " files\n";
+  QJsonObject checksum;
+  checksum["present"] = archive.checksumPresent;
+  checksum["computed"] = static_cast<qint64>(archive.computedChecksum);
+  if (archive.checksumPresent) {
+    r.text << "  checksum: stored " << Hex(archive.storedChecksum, 8) << ", computed "
+           << Hex(archive.computedChecksum, 8) << '\n';
+    checksum["stored"] = static_cast<qint64>(archive.storedChecksum);
+  }
+  r.json["checksum"] = checksum;
+  r.json["trailingBytes"] = static_cast<qint64>(archive.trailingBytes);
+  r.text << "  catalogue:\n";
+  PrintCatalogue(r.text, archive.entries, CatalogueKind::Scl, false, "  ");
+  r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
+  r.problems = CheckSclArchive(bytes, archive);
+}
+
+bool DescribeEntry(const std::string& argument, Report& r, std::string& error) {
+  ScreenInput input;
+  if (!LoadScreenInput(argument, input, error)) return false;
+  const bool scl = input.kind == InputKind::SclEntry;
+  const TrdCatalogueEntry& e = input.entry;
+  r.text << argument << ": entry #" << input.entryIndex << " " << Quote(TrdEntryLabel(e)) << " of the "
+         << (scl ? "SCL archive " : "TRD image ") << input.path << '\n'
+         << "  entry: type " << PrintableText(e.type ? std::string(1, char(e.type)) : "") << ", start " << e.start
+         << ", length " << e.length << ", sectors " << int(e.sectors);
+  if (!scl) r.text << ", track " << int(e.firstTrack) << ", sector " << int(e.firstSector);
+  r.text << '\n';
+  r.json["format"] = scl ? "scl-entry" : "trd-entry";
+  r.json["image"] = QString::fromLocal8Bit(input.path.c_str());
+  const QJsonArray one = CatalogueJson(std::span(&input.entry, 1), scl ? CatalogueKind::Scl : CatalogueKind::Trd, false);
+  QJsonObject entry = one.at(0).toObject();
+  entry["index"] = input.entryIndex;
+  r.json["entry"] = entry;
+  DescribeAttributes(input.screen, r);
+  return true;
+}
+
+bool HasHobetaExtension(const std::string& file) {
+  const std::optional<std::string> ext = ExtensionPart(file);
+  return ext && ext->size() == 2 && ((*ext)[0] == '$' || (*ext)[0] == '!');
+}
+
+bool HasTrdExtension(const std::string& file) {
+  const std::optional<std::string> ext = ExtensionPart(file);
+  return ext && ext->size() == 3 && std::tolower((*ext)[0]) == 't' && std::tolower((*ext)[1]) == 'r' &&
+         std::tolower((*ext)[2]) == 'd';
+}
+
+bool Describe(const std::string& file, Report& r, std::string& error) {
+  r.json["file"] = QString::fromLocal8Bit(file.c_str());
+  if (InputFileOf(file) != file && !InputFileOf(file).empty()) return DescribeEntry(file, r, error);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(file, bytes, error)) return false;
+  r.json["size"] = static_cast<qint64>(bytes.size());
+  TrdDiskInfo info;
+  const bool trdId = ReadTrdDiskInfo(bytes, info) && info.idByte == kTrDosIdByte;
+  if (bytes.size() == kPlainScreenFileSize) {
+    DescribeScreenFile(file, bytes, r);
+  } else if (bytes.size() == kHobetaScreenFileSize) {
+    DescribeHobeta(file, bytes, r);
+  } else if (HasSclSignature(bytes)) {
+    DescribeScl(file, bytes, r);
+  } else if (HasTrdExtension(file) || trdId) {
+    DescribeTrd(file, bytes, r);
+  } else if (HasHobetaExtension(file)) {
+    if (bytes.size() < kHobetaHeaderSize) {
+      error = "is " + std::to_string(bytes.size()) + " bytes, too short for a Hobeta header";
+      return false;
+    }
+    DescribeHobeta(file, bytes, r);
+  } else {
+    error = "is not a screen, Hobeta, TRD or SCL file (" + std::to_string(bytes.size()) + " bytes)";
+    return false;
+  }
+  r.Finish();
+  return true;
+}
+
+int RunInfo(const InfoOptions& options, Run& run) {
+  QJsonArray reports;
+  run.progress().Start(options.files.size());
+  for (const std::string& file : options.files) {
+    Report report;
+    std::string error;
+    if (Describe(file, report, error)) {
+      if (!options.json) std::cout << report.text.str() << std::flush;
+    } else {
+      run.Fail(file, error);
+      report.json["error"] = QString::fromStdString(error);
+    }
+    reports.append(report.json);
+    run.progress().Step();
+  }
+  run.progress().Erase();
+  if (options.json) PrintJson(reports);
+  return run.Status();
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app, CommandAction& action) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command = app.add_subcommand("info", "Tell what each file is and whether it is sound");
+  command->add_option("FILE", options->files, "Screen, Hobeta, TRD or SCL files, or entries IMAGE:NAME")->required();
+  command->add_flag("--json", options->json, "Print one JSON array with an object per file");
+  command->footer(std::string("For a screen: its attribute figures. For a Hobeta file: its header and checksum. "
+                              "For a TRD image: its disk info sector and catalogue. For an SCL archive: its "
+                              "headers and checksum. A file that is not sound is still reported; one that "
+                              "cannot be read or is none of these fails.\n") +
+                  kExitStatusHelp);
+  command->callback([&action, options] { action = [options](Run& run) { return RunInfo(*options, run); }; });
+}
+
+}  // namespace kelmarin::cli

@@ -1,0 +1,181 @@
+#include "cli/inputs.h"
+
+#include <filesystem>
+
+#include "cli/file_io.h"
+#include "cli/save_stopgap.h"
+#include "files/load.h"
+#include "trd/disk.h"
+
+namespace kelmarin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool LooksLikeDiskImage(const std::string& path, std::intmax_t size) {
+  if (size < 0) return false;
+  std::vector<std::uint8_t> bytes;
+  std::string ignored;
+  if (!ReadWholeFile(path, bytes, ignored)) return false;
+  TrdDiskInfo info;
+  return HasSclSignature(bytes) || (ReadTrdDiskInfo(bytes, info) && info.idByte == kTrDosIdByte);
+}
+
+// The entry's name as a file name; the type joins it when another entry of
+// the catalogue has the same name.
+std::string EntryOwnName(const ArchiveFile& archive, int index) {
+  const TrdCatalogueEntry& entry = archive.entries[index];
+  std::string name = TrdEntryNameBytes(entry);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  bool shared = false;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i)
+    shared = shared || (int(i) != index && !IsDeletedTrdEntry(archive.entries[i]) &&
+                        archive.entries[i].name == entry.name);
+  if (shared && entry.type != 0) name += "." + std::string(1, static_cast<char>(entry.type));
+  if (name.empty()) name = "entry" + std::to_string(index);
+  return SafeFileName(name);
+}
+
+bool LoadScreenFile(const std::string& path, ScreenInput& input, std::string& error) {
+  const std::intmax_t size = RegularFileSize(path);
+  if (size < 0) {
+    std::vector<std::uint8_t> ignored;
+    ReadWholeFile(path, ignored, error);  // says whether it is missing, a folder, ...
+    if (error.empty()) error = "is not a regular file";
+    return false;
+  }
+  std::uint32_t offset = 0;
+  if (size == static_cast<std::intmax_t>(kPlainScreenFileSize)) {
+    input.kind = InputKind::PlainFile;
+  } else if (size == static_cast<std::intmax_t>(kHobetaScreenFileSize)) {
+    input.kind = InputKind::HobetaFile;
+    offset = kHobetaHeaderSize;
+  } else if (LooksLikeDiskImage(path, size)) {
+    error = "is a disk image; name one of its entries as " + path + ":NAME or " + path + ":#N";
+    return false;
+  } else {
+    error = "is not a screen: " + std::to_string(size) +
+            " bytes (a screen file has 6912, a Hobeta screen file 6929)";
+    return false;
+  }
+  if (!ReadScreenFile(path, offset, input.screen)) {
+    error = "cannot be read";
+    return false;
+  }
+  input.path = path;
+  input.ownName = SafeFileName(WithoutExtension(fs::path(path).filename().string()));
+  return true;
+}
+
+}  // namespace
+
+bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive, std::string& error) {
+  archive = ArchiveFile{};
+  archive.path = path;
+  if (!ReadWholeFile(path, archive.bytes, error)) return false;
+  archive.isScl = HasSclSignature(archive.bytes);
+  if (kind == ArchiveKind::Trd && archive.isScl) {
+    error = "is an SCL archive, not a TRD image";
+    return false;
+  }
+  if (kind == ArchiveKind::Scl && !archive.isScl) {
+    error = "is not an SCL archive (it does not begin with \"SINCLAIR\")";
+    return false;
+  }
+  if (archive.isScl) {
+    if (!ReadSclArchive(archive.bytes, archive.scl, error)) {
+      error = "is not a readable SCL archive: " + error;
+      return false;
+    }
+    archive.entries = archive.scl.entries;
+    return true;
+  }
+  const std::size_t size = archive.bytes.size();
+  if (size == kPlainScreenFileSize || size == kHobetaScreenFileSize) {
+    error = "is a screen file, not a disk image";
+    return false;
+  }
+  if (size < kTrdInfoSectorEnd) {
+    error = "is " + std::to_string(size) + " bytes, too short for a TRD image";
+    return false;
+  }
+  archive.entries = ReadTrdFileCatalogue(archive.bytes);
+  return true;
+}
+
+ScreenInput EntryInput(const ArchiveFile& archive, int index) {
+  ScreenInput input;
+  input.path = archive.path;
+  input.argument = archive.path + ":#" + std::to_string(index);
+  input.entryIndex = index;
+  input.entry = archive.entries[index];
+  input.ownName = EntryOwnName(archive, index);
+  if (archive.isScl) {
+    input.kind = InputKind::SclEntry;
+    input.screen = ReadSclEntryScreen(archive.bytes, archive.scl, static_cast<std::size_t>(index));
+  } else {
+    input.kind = InputKind::TrdEntry;
+    input.screen = ReadTrdEntryScreen(archive.bytes, input.entry);
+  }
+  return input;
+}
+
+namespace {
+
+bool NamesSomething(const std::string& path) {
+  std::error_code code;
+  return fs::symlink_status(fs::path(path), code).type() != fs::file_type::not_found;
+}
+
+// In IMAGE:ENTRY the image is the shortest prefix before a colon that names
+// a regular file (entry names may hold colons too); npos when none does.
+std::size_t ImageColon(const std::string& argument) {
+  std::error_code code;
+  for (std::size_t colon = argument.find(':'); colon != std::string::npos; colon = argument.find(':', colon + 1))
+    if (fs::is_regular_file(fs::path(argument.substr(0, colon)), code)) return colon;
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string InputFileOf(const std::string& argument) {
+  if (NamesSomething(argument)) return argument;
+  const std::size_t colon = ImageColon(argument);
+  return colon == std::string::npos ? std::string() : argument.substr(0, colon);
+}
+
+bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::string& error) {
+  input = ScreenInput{};
+  input.argument = argument;
+  const std::size_t colon = NamesSomething(argument) ? std::string::npos : ImageColon(argument);
+  if (colon == std::string::npos) {
+    if (!LoadScreenFile(argument, input, error)) return false;
+    input.argument = argument;
+    return true;
+  }
+  {
+    const std::string imagePath = argument.substr(0, colon);
+    ArchiveFile archive;
+    if (!LoadArchive(imagePath, ArchiveKind::Any, archive, error)) return false;
+    const TrdEntryMatch match = FindTrdEntry(archive.entries, argument.substr(colon + 1));
+    if (match.index < 0) {
+      error = match.error;
+      return false;
+    }
+    input = EntryInput(archive, match.index);
+    input.argument = argument;
+    return true;
+  }
+}
+
+std::string SafeFileName(std::string name) {
+  for (char& c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 32 || u == 127) c = '_';
+  }
+  if (!name.empty() && name.front() == '.') name.front() = '_';
+  if (name.empty()) name = "_";
+  return name;
+}
+
+}  // namespace kelmarin::cli

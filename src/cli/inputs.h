@@ -1,0 +1,58 @@
+// The screens the commands read: a 6912-byte screen file, a 6929-byte Hobeta
+// file (both recognised by size, as the editor does), or an entry of a TRD
+// image or an SCL archive named IMAGE:NAME, IMAGE:NAME.T or IMAGE:#N.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/screen.h"
+#include "trd/catalogue.h"
+#include "trd/scl.h"
+
+namespace kelmarin::cli {
+
+enum class InputKind { PlainFile, HobetaFile, TrdEntry, SclEntry };
+
+struct ScreenInput {
+  std::string argument;  // as given, for messages
+  std::string path;      // the file read: the screen file, or the image holding the entry
+  InputKind kind = InputKind::PlainFile;
+  int entryIndex = -1;
+  TrdCatalogueEntry entry;
+  // The name a result of this input takes in an output folder, without an
+  // extension: the file name without its extension, or the entry's name.
+  std::string ownName;
+  ScreenImage screen{};
+};
+
+enum class ArchiveKind { Any, Trd, Scl };
+
+// A TRD image or an SCL archive read whole.
+struct ArchiveFile {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+  bool isScl = false;
+  SclArchive scl;
+  std::vector<TrdCatalogueEntry> entries;  // the TRD catalogue or the SCL headers
+};
+
+// false, saying why, when the file cannot be read or is not of the kind asked for.
+bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive, std::string& error);
+
+// The screen of entry index (valid) of a loaded archive.
+ScreenInput EntryInput(const ArchiveFile& archive, int index);
+
+// A screen file, or IMAGE:ENTRY when no file has the whole argument as its
+// name; false, saying why, when it names no screen.
+bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::string& error);
+
+// The file an argument reads, found without reading it: the argument, or the
+// image of IMAGE:ENTRY; empty when it names nothing.
+std::string InputFileOf(const std::string& argument);
+
+// The folder-safe form of a name: no slashes, control bytes or leading dot.
+std::string SafeFileName(std::string name);
+
+}  // namespace kelmarin::cli

@@ -1,0 +1,100 @@
+// kelmarin-cli render: PNG pictures of screens in the editor's colours.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <map>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/inputs.h"
+#include "cli/outputs.h"
+#include "cli/png.h"
+#include "display/picture.h"
+
+namespace kelmarin::cli {
+
+bool EncodePng(const Canvas& canvas, std::vector<std::uint8_t>& png) {
+  // The canvas is 0xFFRRGGBB per pixel, the layout of Format_RGB32.
+  const QImage image(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.width, canvas.height,
+                     canvas.width * 4, QImage::Format_RGB32);
+  QByteArray data;
+  QBuffer buffer(&data);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  png.assign(data.begin(), data.end());
+  return true;
+}
+
+namespace {
+
+struct RenderOptions {
+  std::vector<std::string> inputs;
+  std::string output;
+  std::string view = "normal";
+  int scale = 2;
+  bool grid = false;
+  int flashPhase = 0;
+};
+
+PictureView ViewNamed(const std::string& name) {
+  static const std::map<std::string, PictureView> views{{"normal", PictureView::Normal},
+                                                        {"ink", PictureView::Ink},
+                                                        {"paper", PictureView::Paper},
+                                                        {"bitmap", PictureView::Bitmap}};
+  return views.at(name);
+}
+
+int RunRender(const RenderOptions& options, Run& run) {
+  OutputPlan plan;
+  std::string error;
+  if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
+    run.Fail(options.output, error);
+    return run.Status();
+  }
+  const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase};
+  OutputWriter writer(run);
+  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  PictureWork work;
+  Canvas canvas;
+  std::vector<std::uint8_t> png;
+  run.progress().Start(options.inputs.size());
+  for (const std::string& argument : options.inputs) {
+    ScreenInput input;
+    if (!LoadScreenInput(argument, input, error)) {
+      run.Fail(argument, error);
+    } else {
+      RenderPicture(input.screen, picture, work, canvas);
+      const std::string path = plan.folder ? plan.In(input.ownName + ".png") : plan.path;
+      if (!EncodePng(canvas, png)) run.Fail(argument, "the PNG could not be made");
+      else writer.Write(argument, path, {png});
+    }
+    run.progress().Step();
+  }
+  run.progress().Erase();
+  return run.Status();
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App& app, CommandAction& action) {
+  auto options = std::make_shared<RenderOptions>();
+  CLI::App* command = app.add_subcommand("render", "Write PNG pictures of screens as the editor shows them");
+  command->add_option("SCREEN", options->inputs, "Screens to draw")->required();
+  command->add_option("-o,--output", options->output, "The PNG file, or a folder for NAME.png of each screen")
+      ->required();
+  command->add_option("--view", options->view, "The colour view (normal, ink or paper) or the bare pixels (bitmap)")
+      ->check(CLI::IsMember({"normal", "ink", "paper", "bitmap"}))
+      ->capture_default_str();
+  command->add_option("--scale", options->scale, "Picture pixels per screen pixel; 2 is the editor's canvas")
+      ->check(CLI::Range(kMinPictureScale, kMaxPictureScale))
+      ->capture_default_str();
+  command->add_flag("--grid", options->grid, "Draw the editor's cell grid");
+  command->add_option("--flash-phase", options->flashPhase,
+                      "0 shows flashing cells as the editor does, 1 with ink and paper exchanged")
+      ->check(CLI::Range(0, 1))
+      ->capture_default_str();
+  command->footer(std::string(kScreenInputHelp) + "\n" + kExitStatusHelp);
+  command->callback([&action, options] { action = [options](Run& run) { return RunRender(*options, run); }; });
+}
+
+}  // namespace kelmarin::cli
