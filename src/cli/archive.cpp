@@ -88,7 +88,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (chosen.empty()) return run.Status();
 
   OutputPlan plan;
-  if (!PlanOutput(options.output, chosen.size(), plan, error)) {
+  if (!PlanOutput(options.output, chosen.size(), plan, error, options.screens)) {
     run.Fail(options.output, error);
     return run.Status();
   }

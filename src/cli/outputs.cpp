@@ -54,16 +54,17 @@ std::vector<std::uint8_t> ScreenFileBytes(ScreenFormat format, const ScreenImage
 
 std::string OutputPlan::In(const std::string& name) const { return (fs::path(path) / name).string(); }
 
-bool PlanOutput(const std::string& output, std::size_t inputs, OutputPlan& plan, std::string& error) {
+bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
+                bool severalAlways) {
   std::error_code code;
   const fs::file_status status = fs::status(fs::path(output), code);
   const bool isFolder = status.type() == fs::file_type::directory;
   const bool exists = status.type() != fs::file_type::not_found;
+  const bool several = results > 1 || severalAlways;
   plan.path = output;
-  plan.folder = isFolder || inputs > 1 || (!output.empty() && output.back() == '/');
+  plan.folder = isFolder || several || (!output.empty() && output.back() == '/');
   if (!plan.folder) return true;
-  if (exists && !isFolder)
-    throw UsageError("-o " + output + " is a file; with " + std::to_string(inputs) + " inputs it must name a folder");
+  if (exists && !isFolder) throw UsageError("-o " + output + " is a file; for several results it must name a folder");
   if (!exists && !fs::create_directories(fs::path(output), code)) {
     error = "cannot make the folder: " + code.message();
     return false;

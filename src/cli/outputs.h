@@ -37,11 +37,12 @@ struct OutputPlan {
   std::string In(const std::string& name) const;
 };
 
-// -o for this many inputs: a folder when there are several (made when
-// missing) or when it names a folder or ends in a slash, else one file.
-// Throws UsageError for several inputs and a file; false with error when
-// the folder cannot be made.
-bool PlanOutput(const std::string& output, std::size_t inputs, OutputPlan& plan, std::string& error);
+// -o for this many results: a folder when there are several or may be
+// (severalAlways), or when it names a folder or ends in a slash, else one
+// file. A missing folder is made. Throws UsageError for several results and
+// a file; false with error when the folder cannot be made.
+bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
+                bool severalAlways = false);
 
 // How an input goes into a folder without --to: in the other format
 // (convert) or in its own (apply); entries go out plain either way.

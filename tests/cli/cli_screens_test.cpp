@@ -1,0 +1,328 @@
+// render, convert and apply: the files they write, compared with what the
+// core's own functions make of the same screens.
+#include <QImage>
+
+#include "cli_runner.h"
+#include "display/render.h"
+#include "ops/bitmap.h"
+#include "ops/byte_ops.h"
+#include "ops/optimize.h"
+#include "support/trd_fixture.h"
+
+namespace kelmarin::testing {
+namespace {
+
+const Bytes kPicHeader{112, 105, 99, 32, 32, 32, 32, 32, 67, 0, 64, 0, 27, 0, 27, 254, 151};
+
+Bytes HobetaFile(const Bytes& header, const ScreenImage& screen) {
+  Bytes bytes = header;
+  bytes.insert(bytes.end(), screen.begin(), screen.end());
+  return bytes;
+}
+
+struct EditorCanvases {
+  Canvas bitmap{kEditorCanvasWidth, kEditorCanvasHeight, 0};
+  Canvas colour{kEditorCanvasWidth, kEditorCanvasHeight, 0};
+};
+
+EditorCanvases EditorViews(const ScreenImage& screen, ViewMode mode, bool grid) {
+  EditorCanvases c;
+  RenderEditorViews(screen, mode, grid, -1, -1, c.bitmap, c.colour);
+  return c;
+}
+
+// The PNG's pixels as 0xFFRRGGBB, row after row; empty when it does not load.
+std::vector<std::uint32_t> PngPixels(const std::string& path, int& width, int& height) {
+  const QImage image = QImage(QString::fromStdString(path), "PNG").convertToFormat(QImage::Format_RGB32);
+  width = image.width();
+  height = image.height();
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    pixels.insert(pixels.end(), line, line + image.width());
+  }
+  return pixels;
+}
+
+TEST(CliRender, PngIsTheEditorsCanvasInEveryViewWithAndWithoutGrid) {
+  TempDir dir;
+  const ScreenImage screen = PatternScreen(5);
+  WriteBytes(dir.file("pic.scr"), ToBytes(screen));
+  struct Case {
+    const char* view;
+    ViewMode mode;
+    bool bitmap;
+  };
+  for (const Case c : {Case{"normal", ViewMode::Normal, false}, Case{"ink", ViewMode::Ink, false},
+                       Case{"paper", ViewMode::Paper, false}, Case{"bitmap", ViewMode::Normal, true}}) {
+    for (bool grid : {false, true}) {
+      const std::string png = dir.file(std::string(c.view) + (grid ? "-grid" : "") + ".png");
+      std::vector<std::string> args{"render", dir.file("pic.scr"), "-o", png, "--view", c.view};
+      if (grid) args.push_back("--grid");
+      const CliResult r = RunCli(args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      int w = 0, h = 0;
+      const std::vector<std::uint32_t> pixels = PngPixels(png, w, h);
+      const EditorCanvases editor = EditorViews(screen, c.mode, grid);
+      EXPECT_EQ(w, 512);
+      EXPECT_EQ(h, 384);
+      EXPECT_EQ(pixels, (c.bitmap ? editor.bitmap : editor.colour).pixels) << c.view << " grid " << grid;
+    }
+  }
+}
+
+TEST(CliRender, ScalesFlashPhaseAndEntriesOfImages) {
+  TempDir dir;
+  ScreenImage screen = PatternScreen(6);
+  WriteBytes(dir.file("pic.scr"), ToBytes(screen));
+  WriteBytes(dir.file("disk.trd"), ThreeFileTrdImage(ToBytes(screen)));
+  const EditorCanvases editor = EditorViews(screen, ViewMode::Normal, false);
+  for (int scale : {1, 3}) {
+    const std::string png = dir.file("s" + std::to_string(scale) + ".png");
+    ASSERT_EQ(RunCli({"render", dir.file("pic.scr"), "-o", png, "--scale", std::to_string(scale)}).status, 0);
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = PngPixels(png, w, h);
+    ASSERT_EQ(w, 256 * scale);
+    ASSERT_EQ(h, 192 * scale);
+    for (int y = 0; y < h; y += 7)
+      for (int x = 0; x < w; x += 5)
+        ASSERT_EQ(pixels[std::size_t(y) * w + x], editor.colour.at(x / scale * 2, y / scale * 2)) << x << "," << y;
+  }
+
+  // Phase 1 is the editor's picture of the screen whose flashing cells have ink and paper exchanged.
+  ScreenImage swapped = screen;
+  for (std::size_t i = kAttributeStart; i < kScreenSize; ++i)
+    if (swapped[i] & 0x80) swapped[i] = SwapInkPaper(swapped[i]);
+  ASSERT_EQ(RunCli({"render", dir.file("pic.scr"), "-o", dir.file("f1.png"), "--flash-phase", "1"}).status, 0);
+  int w = 0, h = 0;
+  EXPECT_EQ(PngPixels(dir.file("f1.png"), w, h), EditorViews(swapped, ViewMode::Normal, false).colour.pixels);
+
+  ASSERT_EQ(RunCli({"render", dir.file("disk.trd") + ":pic.C", "-o", dir.file("entry.png")}).status, 0);
+  EXPECT_EQ(PngPixels(dir.file("entry.png"), w, h), editor.colour.pixels);
+}
+
+TEST(CliRender, ManyScreensIntoAFolderEachUnderItsOwnName) {
+  TempDir dir;
+  WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(1)));
+  WriteBytes(dir.file("b.$C"), HobetaFile(kPicHeader, PatternScreen(2)));
+  WriteBytes(dir.file("bad.scr"), Bytes(6000, 0));
+  WriteBytes(dir.file("disk.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
+  const CliResult r = RunCli({"render", dir.file("a.scr"), dir.file("bad.scr"), dir.file("b.$C"),
+                              dir.file("disk.trd") + ":#1", dir.file("disk.trd") + ":nothing", "-o", dir.file("png")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(), 2) << r.err;
+  EXPECT_NE(r.err.find(dir.file("bad.scr") + ": is not a screen: 6000 bytes"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(dir.file("disk.trd") + ":nothing: no entry is named \"nothing\""), std::string::npos) << r.err;
+  EXPECT_EQ(FolderListing(dir.path() / "png"), (std::vector<std::string>{"a.png", "b.png", "pic.png"}));
+  int w = 0, h = 0;
+  EXPECT_EQ(PngPixels(dir.file("png/b.png"), w, h), EditorViews(PatternScreen(2), ViewMode::Normal, false).colour.pixels);
+}
+
+TEST(CliRender, CorpusEntryAndTheScreenCutOutOfItDrawAlike) {
+  KELMARIN_REQUIRE_CORPUS_DIR();
+  TempDir dir;
+  ASSERT_EQ(RunCli({"render", CorpusFile("trd", "cc999gfx.trd") + ":hellroad", CorpusFile("scr", "cc999gfx_hellroad.scr"),
+                    CorpusFile("trd", "cc999gfx.trd") + ":#20", "-o", dir.file("out"), "--grid"})
+                .status,
+            0);
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> fromImage = PngPixels(dir.file("out/hellroad.png"), w, h);
+  EXPECT_EQ(fromImage, PngPixels(dir.file("out/cc999gfx_hellroad.png"), w, h));
+  const ScreenImage screen = ToScreen(ReadBytes(CorpusFile("scr", "cc999gfx_hellroad.scr")));
+  EXPECT_EQ(fromImage, EditorViews(screen, ViewMode::Normal, true).colour.pixels);
+  EXPECT_EQ(PngPixels(dir.file("out/vfx1.png"), w, h),
+            EditorViews(ToScreen(ReadBytes(CorpusFile("scr", "cc999gfx_vfx1.scr"))), ViewMode::Normal, true).colour.pixels);
+}
+
+TEST(CliConvert, PlainAndHobetaBothWaysWithTheEditorsHeaderAndNames) {
+  TempDir dir;
+  const ScreenImage screen = PatternScreen(7);
+  WriteBytes(dir.file("orig.scr"), ToBytes(screen));
+  ASSERT_EQ(RunCli({"convert", dir.file("orig.scr"), "-o", dir.file("pic.$c")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("pic.$c")), HobetaFile(kPicHeader, screen));
+  ASSERT_EQ(RunCli({"convert", dir.file("pic.$c"), "-o", dir.file("back.SCR")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("back.SCR")), ToBytes(screen));
+
+  // --to adds the extension as Save As does: pic.scr becomes pic.scr.$c, named "pic.scr ".
+  ASSERT_EQ(RunCli({"convert", dir.file("orig.scr"), "-o", dir.file("pic.scr"), "--to", "hobeta"}).status, 0);
+  const Bytes named = ReadBytes(dir.file("pic.scr.$c"));
+  ASSERT_EQ(named.size(), 6929u);
+  EXPECT_EQ(std::string(named.begin(), named.begin() + 8), "pic.scr ");
+  ASSERT_EQ(RunCli({"convert", dir.file("orig.scr"), "-o", dir.file("longername"), "--to", "hobeta"}).status, 0);
+  const Bytes longer = ReadBytes(dir.file("longername.$c"));
+  ASSERT_EQ(longer.size(), 6929u);
+  EXPECT_EQ(std::string(longer.begin(), longer.begin() + 9), "longernaC");
+  ASSERT_EQ(RunCli({"convert", dir.file("pic.$c"), "-o", dir.file("plain"), "--to", "scr"}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("plain.scr")), ToBytes(screen));
+
+  // Into a folder each screen goes to the other format under its own name.
+  ASSERT_EQ(RunCli({"convert", dir.file("orig.scr"), dir.file("pic.$c"), "-o", dir.file("both")}).status, 0);
+  EXPECT_EQ(FolderListing(dir.path() / "both"), (std::vector<std::string>{"orig.$c", "pic.scr"}));
+  EXPECT_EQ(ReadBytes(dir.file("both/pic.scr")), ToBytes(screen));
+  const Bytes origHobeta = ReadBytes(dir.file("both/orig.$c"));
+  EXPECT_EQ(std::string(origHobeta.begin(), origHobeta.begin() + 8), "orig    ");
+}
+
+TEST(CliConvert, SplitNamesItsFilesAsTheEditorsExport) {
+  TempDir dir;
+  const ScreenImage screen = PatternScreen(8);
+  std::filesystem::create_directory(dir.file("my.pics"));
+  WriteBytes(dir.file("title.scr"), ToBytes(screen));
+  WriteBytes(dir.file("my.pics/title"), ToBytes(screen));
+  WriteBytes(dir.file("a.b c"), ToBytes(screen));
+  WriteBytes(dir.file("disk.trd"), ThreeFileTrdImage(ToBytes(screen)));
+  ASSERT_EQ(RunCli({"convert", "--split", dir.file("title.scr"), dir.file("my.pics/title"), dir.file("a.b c"),
+                    dir.file("disk.trd") + ":pic"})
+                .status,
+            0);
+  for (const char* base : {"title", "my.pics/title", "a.b c", "pic"}) {
+    EXPECT_EQ(ReadBytes(dir.file(std::string(base) + ".screen")), Bytes(screen.begin(), screen.begin() + 6144)) << base;
+    EXPECT_EQ(ReadBytes(dir.file(std::string(base) + ".attr")), Bytes(screen.begin() + 6144, screen.end())) << base;
+  }
+  ASSERT_EQ(RunCli({"convert", "--split", dir.file("title.scr"), "-o", dir.file("other.")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("other.screen")).size(), 6144u);
+  EXPECT_EQ(ReadBytes(dir.file("other.attr")).size(), 768u);
+}
+
+TEST(CliConvert, CorpusEntriesAndHobetaScreens) {
+  KELMARIN_REQUIRE_CORPUS_DIR();
+  TempDir dir;
+  ASSERT_EQ(RunCli({"convert", CorpusFile("trd", "cc999gfx.trd") + ":vfx1.C", "-o", dir.file("vfx1.scr")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("vfx1.scr")), ReadBytes(CorpusFile("scr", "cc999gfx_vfx1.scr")));
+  // Every 6929-byte file is a screen behind a header, whatever the header says.
+  ASSERT_EQ(RunCli({"convert", CorpusFile("hobeta", "unreal_boot.$b"), "-o", dir.file("boot.scr")}).status, 0);
+  const Bytes hobeta = ReadBytes(CorpusFile("hobeta", "unreal_boot.$b"));
+  EXPECT_EQ(ReadBytes(dir.file("boot.scr")), Bytes(hobeta.begin() + 17, hobeta.end()));
+  const CliResult refused = RunCli({"convert", CorpusFile("hobeta", "killerbean2.$c"), "-o", dir.file("k.scr")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("is not a screen: 18449 bytes"), std::string::npos) << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("k.scr")));
+}
+
+struct DirectOperation {
+  const char* text;
+  void (*apply)(ScreenImage&, ScreenImage&, const ScreenTables&);
+};
+
+const DirectOperation kOperations[] = {
+    {"optimize-old", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { OptimizeOld(s); }},
+    {"optimize-vortak", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { OptimizeVortak(s); }},
+    {"invert", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { InvertScreen(s); }},
+    {"contour", [](ScreenImage& s, ScreenImage& scratch, const ScreenTables&) { FindContour(s, scratch); }},
+    {"mask", [](ScreenImage& s, ScreenImage& scratch, const ScreenTables& t) { CreateMask(s, scratch, t); }},
+    {"mirror-h", [](ScreenImage& s, ScreenImage&, const ScreenTables& t) { MirrorHorizontal(s, t); }},
+    {"mirror-v", [](ScreenImage& s, ScreenImage&, const ScreenTables& t) { MirrorVertical(s, t); }},
+    {"replace:$38:7", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 1, 0x38, 7); }},
+    {"and:%11000111", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 2, 0, 0xC7); }},
+    {"or:64", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 3, 0, 64); }},
+    {"xor:-128", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 4, 0, 128); }},
+    {"ink:1:6", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 5, 1, 6); }},
+    {"paper:  2:$FF", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 6, 2, 255); }},
+    {"both:1:9x", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 7, 1, 9); }},
+};
+
+TEST(CliApply, EachOperationWritesWhatTheCoreMakesOfTheScreen) {
+  TempDir dir;
+  ScreenTables tables;
+  BuildScreenTables(tables);
+  const ScreenImage start = PatternScreen(9);
+  WriteBytes(dir.file("in.scr"), ToBytes(start));
+  for (const DirectOperation& op : kOperations) {
+    const CliResult r = RunCli({"apply", op.text, dir.file("in.scr"), "-o", dir.file("out.scr")});
+    ASSERT_EQ(r.status, 0) << op.text << ": " << r.err;
+    ScreenImage expected = start;
+    ScreenImage scratch{};
+    op.apply(expected, scratch, tables);
+    EXPECT_EQ(ReadBytes(dir.file("out.scr")), ToBytes(expected)) << op.text;
+    EXPECT_NE(ReadBytes(dir.file("out.scr")), ToBytes(start)) << op.text << " changed nothing on the fixture";
+  }
+  EXPECT_EQ(ReadBytes(dir.file("in.scr")), ToBytes(start));
+
+  // A list runs in the order given; a Hobeta result gets the header Save As writes.
+  ASSERT_EQ(RunCli({"apply", "contour,mirror-h,xor:$47", dir.file("in.scr"), "-o", dir.file("chain.$c")}).status, 0);
+  ScreenImage expected = start;
+  ScreenImage scratch{};
+  FindContour(expected, scratch);
+  MirrorHorizontal(expected, tables);
+  ApplyByteOperation(expected, 4, 0, 0x47);
+  const Bytes chain = ReadBytes(dir.file("chain.$c"));
+  EXPECT_EQ(std::string(chain.begin(), chain.begin() + 9), "chain   C");
+  EXPECT_EQ(ToScreen(chain, 17), expected);
+}
+
+TEST(CliApply, InPlaceWritesBackAsSaveDoes) {
+  TempDir dir;
+  const ScreenImage start = PatternScreen(10);
+  ScreenImage inverted = start;
+  InvertScreen(inverted);
+  WriteBytes(dir.file("p.scr"), ToBytes(start));
+  Bytes oddHeader = kPicHeader;
+  oddHeader[0] = 'Z';  // a header Save As would not write: it must stay
+  WriteBytes(dir.file("h.$c"), HobetaFile(oddHeader, start));
+  const Bytes image = ThreeFileTrdImage(ToBytes(start));
+  WriteBytes(dir.file("d.trd"), image);
+  WriteBytes(dir.file("a.scl"), SclArchiveBytes({{"s", 'C', 16384, 6912, ToBytes(start)}}));
+  const Bytes archive = ReadBytes(dir.file("a.scl"));
+
+  const CliResult r = RunCli({"apply", "invert", "--in-place", dir.file("p.scr"), dir.file("h.$c"),
+                              dir.file("d.trd") + ":pic", dir.file("d.trd") + ":small", dir.file("a.scl") + ":s"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(), 2) << r.err;
+  EXPECT_NE(r.err.find(":small: entry #2 \"small.C\" has 2 sectors; a screen needs 27"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":s: an entry of an SCL archive is not changed in place"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(dir.file("p.scr")), ToBytes(inverted));
+  EXPECT_EQ(ReadBytes(dir.file("h.$c")), HobetaFile(oddHeader, inverted));
+  Bytes expectedImage = image;
+  std::copy(inverted.begin(), inverted.end(), expectedImage.begin() + 4096 + 256);
+  EXPECT_EQ(ReadBytes(dir.file("d.trd")), expectedImage);
+  EXPECT_EQ(ReadBytes(dir.file("a.scl")), archive);
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"a.scl", "d.trd", "h.$c", "p.scr"}));
+}
+
+TEST(CliApply, IntoAFolderKeepingNamesAndFormatsNeverOverAnInput) {
+  TempDir dir;
+  const ScreenImage start = PatternScreen(11);
+  ScreenImage mirrored = start;
+  ScreenTables tables;
+  BuildScreenTables(tables);
+  MirrorVertical(mirrored, tables);
+  WriteBytes(dir.file("p.scr"), ToBytes(start));
+  WriteBytes(dir.file("h.$c"), HobetaFile(kPicHeader, start));
+  WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(start)));
+  ASSERT_EQ(RunCli({"apply", "mirror-v", dir.file("p.scr"), dir.file("h.$c"), dir.file("d.trd") + ":pic", "-o",
+                    dir.file("out/")})
+                .status,
+            0);
+  EXPECT_EQ(FolderListing(dir.path() / "out"), (std::vector<std::string>{"h.$c", "p.scr", "pic.scr"}));
+  EXPECT_EQ(ReadBytes(dir.file("out/p.scr")), ToBytes(mirrored));
+  EXPECT_EQ(ReadBytes(dir.file("out/pic.scr")), ToBytes(mirrored));
+  const Bytes h = ReadBytes(dir.file("out/h.$c"));
+  EXPECT_EQ(std::string(h.begin(), h.begin() + 8), "h       ");
+  EXPECT_EQ(ToScreen(h, 17), mirrored);
+
+  // The result would go over an input: refused, the input kept; the other input is still done.
+  const CliResult r = RunCli({"apply", "invert", dir.file("p.scr"), dir.file("out/p.scr"), "-o", dir.path().string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(dir.file("p.scr") + " is an input; it is changed only with --in-place"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadBytes(dir.file("p.scr")), ToBytes(start));
+  EXPECT_EQ(r.errLines(), 2) << r.err;  // the result of out/p.scr would go to p.scr too
+  const CliResult same = RunCli({"apply", "invert", dir.file("p.scr"), "-o", dir.file("p.scr")});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_EQ(ReadBytes(dir.file("p.scr")), ToBytes(start));
+}
+
+TEST(CliOutput, AnExistingOutputIsReplacedWholeAndNoTemporaryStays) {
+  TempDir dir;
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(12)));
+  WriteBytes(dir.file("out.scr"), Bytes(20000, 0xAA));
+  ASSERT_EQ(RunCli({"convert", dir.file("p.scr"), "-o", dir.file("out.scr")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("out.scr")), ToBytes(PatternScreen(12)));
+  const CliResult missingFolder = RunCli({"convert", dir.file("p.scr"), "-o", dir.file("nowhere/out.scr")});
+  EXPECT_EQ(missingFolder.status, 1);
+  EXPECT_NE(missingFolder.err.find("does not exist"), std::string::npos) << missingFolder.err;
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"out.scr", "p.scr"}));
+}
+
+}  // namespace
+}  // namespace kelmarin::testing

@@ -1,0 +1,249 @@
+// The command line itself (help, usage errors, exit statuses) and info.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli_runner.h"
+#include "model/screen_stats.h"
+#include "support/trd_fixture.h"
+
+namespace kelmarin::testing {
+namespace {
+
+QJsonArray InfoJson(const std::vector<std::string>& files, CliResult* result = nullptr) {
+  std::vector<std::string> args{"info", "--json"};
+  args.insert(args.end(), files.begin(), files.end());
+  const CliResult r = RunCli(args);
+  if (result) *result = r;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(r.out));
+  EXPECT_TRUE(doc.isArray()) << r.out << r.err;
+  return doc.array();
+}
+
+TEST(CliUsage, EveryCommandHasHelp) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"info", "--help"}, {"render", "--help"},
+                                             {"convert", "--help"}, {"apply", "--help"}, {"trd", "--help"},
+                                             {"trd", "list", "--help"}, {"trd", "get", "--help"},
+                                             {"trd", "put", "--help"}, {"trd", "add", "--help"},
+                                             {"scl", "--help"}, {"scl", "list", "--help"}, {"scl", "get", "--help"}}) {
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+  }
+  EXPECT_NE(RunCli({"apply", "--help"}).out.find("optimize-vortak"), std::string::npos);
+  EXPECT_NE(RunCli({"render", "--help"}).out.find("IMAGE:#N"), std::string::npos);
+}
+
+TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
+  TempDir dir;
+  const std::string screen = dir.file("pic.scr");
+  WriteBytes(screen, ToBytes(PatternScreen(1)));
+  const std::string image = dir.file("disk.trd");
+  WriteBytes(image, BlankTrdImage());
+  const std::string out = dir.file("out");
+  const std::vector<std::string> before = FolderListing(dir.path());
+  const Bytes imageBefore = ReadBytes(image);
+
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"draw"},
+      {"info"},
+      {"info", screen, "--colour"},
+      {"render", screen},
+      {"render", screen, "-o", out + ".png", "--scale", "5"},
+      {"render", screen, "-o", out + ".png", "--view", "sepia"},
+      {"render", screen, "-o", out + ".png", "--flash-phase", "2"},
+      {"convert", screen},
+      {"convert", screen, "-o", out + ".bin"},
+      {"convert", screen, "-o", out + ".scr", "--to", "png"},
+      {"convert", screen, "--split", "--to", "scr"},
+      {"convert", screen, screen, "-o", screen},
+      {"apply", "invert", screen},
+      {"apply", "invert", screen, "-o", out + ".scr", "--in-place"},
+      {"apply", "invert", screen, "--in-place", "--to", "scr"},
+      {"apply", "invert,flip", screen, "-o", out + ".scr"},
+      {"apply", "xor", screen, "-o", out + ".scr"},
+      {"apply", "replace:1:2:3", screen, "-o", out + ".scr"},
+      {"apply", "invert"},
+      {"trd"},
+      {"trd", "list"},
+      {"trd", "get", image, "-o", out + ".scr"},
+      {"trd", "get", image, "#0"},
+      {"trd", "put", image, "#0"},
+      {"trd", "add", image, screen, screen, "--name", "x"},
+      {"trd", "add", image},
+      {"scl", "put", image},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const CliResult r = RunCli(args);
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 2) << shown << "\n" << r.err;
+    EXPECT_FALSE(r.err.empty()) << shown;
+    EXPECT_TRUE(r.out.empty()) << shown;
+    EXPECT_EQ(FolderListing(dir.path()), before) << shown;
+  }
+  EXPECT_EQ(ReadBytes(image), imageBefore);
+}
+
+TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
+  TempDir dir;
+  ScreenImage screen{};
+  std::fill(screen.begin() + kAttributeStart, screen.end(), std::uint8_t{0x38});
+  screen[AttributeOffset(0, 0)] = 0xC7;
+  screen[AttributeOffset(1, 0)] = 0x49;
+  screen[AttributeOffset(2, 0)] = 0x89;
+  WriteBytes(dir.file("pic.scr"), ToBytes(screen));
+  Bytes hobeta{112, 105, 99, 32, 32, 32, 32, 32, 67, 0, 64, 0, 27, 0, 27, 254, 151};
+  hobeta.insert(hobeta.end(), screen.begin(), screen.end());
+  WriteBytes(dir.file("pic.$c"), hobeta);
+  Bytes badHobeta = hobeta;
+  badHobeta[16] = 0;
+  WriteBytes(dir.file("bad.$c"), badHobeta);
+  Bytes image = ThreeFileTrdImage(ToBytes(screen));
+  WriteBytes(dir.file("disk.trd"), image);
+  image[2048 + 0xE4] = 9;
+  WriteBytes(dir.file("odd.trd"), image);
+  WriteBytes(dir.file("arc.scl"), SclArchiveBytes({{"splash", 'C', 16384, 6912, ToBytes(screen)}}));
+
+  const QJsonArray reports = InfoJson({dir.file("pic.scr"), dir.file("pic.$c"), dir.file("bad.$c"),
+                                       dir.file("disk.trd"), dir.file("odd.trd"), dir.file("arc.scl"),
+                                       dir.file("disk.trd") + ":pic", dir.file("arc.scl") + ":#0"});
+  ASSERT_EQ(reports.size(), 8);
+  const QJsonObject plain = reports[0].toObject();
+  EXPECT_EQ(plain["format"].toString(), "screen");
+  EXPECT_EQ(plain["attributes"]["distinct"].toInt(), 4);
+  EXPECT_EQ(plain["attributes"]["inkEqualsPaper"].toInt(), 2);
+  EXPECT_EQ(plain["attributes"]["bright"].toInt(), 2);
+  EXPECT_EQ(plain["attributes"]["flash"].toInt(), 2);
+  EXPECT_TRUE(plain["sound"].toBool());
+
+  const QJsonObject hob = reports[1].toObject();
+  EXPECT_EQ(hob["format"].toString(), "hobeta");
+  EXPECT_EQ(hob["header"]["name"].toString(), "pic     ");
+  EXPECT_EQ(hob["header"]["type"].toString(), "C");
+  EXPECT_EQ(hob["header"]["start"].toInt(), 16384);
+  EXPECT_EQ(hob["header"]["length"].toInt(), 6912);
+  EXPECT_EQ(hob["header"]["sectors"].toInt(), 27);
+  EXPECT_EQ(hob["checksum"]["stored"].toInt(), 151 * 256 + 254);
+  EXPECT_EQ(hob["checksum"]["computed"].toInt(), 151 * 256 + 254);
+  EXPECT_EQ(hob["attributes"]["distinct"].toInt(), 4);
+  EXPECT_TRUE(hob["sound"].toBool());
+  EXPECT_FALSE(reports[2]["sound"].toBool());
+  EXPECT_EQ(reports[2]["checksum"]["stored"].toInt(), 254);
+
+  const QJsonObject trd = reports[3].toObject();
+  EXPECT_EQ(trd["format"].toString(), "trd");
+  EXPECT_EQ(trd["disk"]["type"].toInt(), 0x16);
+  EXPECT_EQ(trd["disk"]["fileCount"].toInt(), 3);
+  EXPECT_EQ(trd["disk"]["freeSectors"].toInt(), 2544 - 30);
+  EXPECT_EQ(trd["disk"]["firstFreeTrack"].toInt(), 2);
+  EXPECT_EQ(trd["disk"]["firstFreeSector"].toInt(), 14);
+  EXPECT_EQ(trd["disk"]["id"].toInt(), 0x10);
+  EXPECT_EQ(trd["disk"]["label"].toString(), "FIXTURE ");
+  ASSERT_EQ(trd["catalogue"].toArray().size(), 3);
+  EXPECT_EQ(trd["catalogue"][1]["name"].toString(), "pic     ");
+  EXPECT_EQ(trd["catalogue"][1]["track"].toInt(), 1);
+  EXPECT_EQ(trd["catalogue"][1]["sector"].toInt(), 1);
+  EXPECT_TRUE(trd["sound"].toBool());
+  EXPECT_FALSE(reports[4]["sound"].toBool());
+  EXPECT_EQ(reports[4]["problems"][0].toString(), "the disk info counts 9 files, the catalogue holds 3");
+
+  const QJsonObject scl = reports[5].toObject();
+  EXPECT_EQ(scl["format"].toString(), "scl");
+  EXPECT_EQ(scl["checksum"]["stored"].toInteger(), scl["checksum"]["computed"].toInteger());
+  EXPECT_EQ(scl["catalogue"][0]["length"].toInt(), 6912);
+  EXPECT_TRUE(scl["sound"].toBool());
+
+  EXPECT_EQ(reports[6]["format"].toString(), "trd-entry");
+  EXPECT_EQ(reports[6]["entry"]["index"].toInt(), 1);
+  EXPECT_EQ(reports[6]["attributes"]["distinct"].toInt(), 4);
+  EXPECT_EQ(reports[7]["format"].toString(), "scl-entry");
+  EXPECT_EQ(reports[7]["attributes"]["flash"].toInt(), 2);
+}
+
+TEST(CliInfo, TextReportNamesKindFiguresAndProblems) {
+  TempDir dir;
+  Bytes image = ThreeFileTrdImage(ToBytes(PatternScreen(2)));
+  image[2048 + 0xE7] = 0x11;
+  WriteBytes(dir.file("disk.trd"), image);
+  const CliResult r = RunCli({"info", dir.file("disk.trd")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* line : {": TRD image, 655360 bytes", "disk: type 0x16 (80 tracks, double-sided)",
+                           "files: 3, deleted 0; free sectors 2514, first free track 2, sector 14",
+                           "  1  pic       C  16384    6912       27      1       1", "sound: no",
+                           "- the TR-DOS id byte is 0x11, not 0x10"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST(CliInfo, AFailingFileIsNamedAndTheOthersStillReported) {
+  TempDir dir;
+  WriteBytes(dir.file("short.scr"), Bytes(100, 0));
+  WriteBytes(dir.file("good.scr"), ToBytes(PatternScreen(3)));
+  WriteBytes(dir.file("tiny.$c"), Bytes(10, 0));
+  std::filesystem::create_directory(dir.file("folder"));
+  CliResult r;
+  const QJsonArray reports = InfoJson({dir.file("short.scr"), dir.file("missing.scr"), dir.file("good.scr"),
+                                       dir.file("folder"), dir.file("tiny.$c"), dir.file("good.scr") + ":#0"},
+                                      &r);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(), 5) << r.err;
+  for (const std::string& line :
+       {dir.file("short.scr") + ": is not a screen, Hobeta, TRD or SCL file (100 bytes)",
+        dir.file("missing.scr") + ": no such file", dir.file("folder") + ": is a folder",
+        dir.file("tiny.$c") + ": is 10 bytes, too short for a Hobeta header",
+        dir.file("good.scr") + ":#0: is a screen file, not a disk image"})
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+  ASSERT_EQ(reports.size(), 6);
+  EXPECT_EQ(reports[2]["format"].toString(), "screen");
+  EXPECT_EQ(reports[0]["error"].toString().toStdString(), "is not a screen, Hobeta, TRD or SCL file (100 bytes)");
+}
+
+TEST(CliInfo, CorpusFiguresAgreeWithTheCore) {
+  KELMARIN_REQUIRE_CORPUS_DIR();
+  std::vector<std::string> files;
+  for (const char* kind : {"scr", "hobeta", "trd", "scl"})
+    for (const auto& path : CorpusFiles(kind)) files.push_back(path.string());
+  CliResult r;
+  const QJsonArray reports = InfoJson(files, &r);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(reports.size(), static_cast<qsizetype>(files.size()));
+  for (qsizetype i = 0; i < reports.size(); ++i) {
+    const QJsonObject o = reports[i].toObject();
+    const Bytes bytes = ReadBytes(files[i]);
+    EXPECT_EQ(o["size"].toInteger(), static_cast<qint64>(bytes.size())) << files[i];
+    if (bytes.size() == kScreenSize || bytes.size() == kScreenSize + 17) {
+      const ScreenStatistics s = ComputeScreenStatistics(ToScreen(bytes, bytes.size() - kScreenSize));
+      EXPECT_EQ(o["attributes"]["distinct"].toInt(), s.distinctAttributes) << files[i];
+      EXPECT_EQ(o["attributes"]["flash"].toInt(), s.flashCells) << files[i];
+      EXPECT_EQ(o["attributes"]["bright"].toInt(), s.brightCells) << files[i];
+      EXPECT_EQ(o["attributes"]["inkEqualsPaper"].toInt(), s.inkEqualsPaperCells) << files[i];
+    }
+  }
+  // Figures the corpus notes give.
+  auto report = [&](const std::string& name) -> const QJsonObject {
+    for (qsizetype i = 0; i < reports.size(); ++i)
+      if (std::filesystem::path(files[i]).filename() == name) return reports[i].toObject();
+    return QJsonObject();
+  };
+  EXPECT_EQ(report("zximage_hwflash.scr")["attributes"]["flash"].toInt(), 495);
+  EXPECT_EQ(report("cc999gfx.trd")["format"].toString(), "trd");
+  EXPECT_EQ(report("cc999gfx.trd")["catalogue"].toArray().size(), 25);
+  EXPECT_EQ(report("cc999gfx.trd")["disk"]["freeSectors"].toInt(), 1752);
+  EXPECT_EQ(report("e96info2.trd")["disk"]["freeSectors"].toInt(), 2494);
+  EXPECT_EQ(report("evo_256c-5.trd")["disk"]["deletedCount"].toInt(), 1);
+  EXPECT_TRUE(report("evo_256c-5.trd")["catalogue"][0]["deleted"].toBool());
+  EXPECT_FALSE(report("sp18.trd")["sound"].toBool());
+  EXPECT_EQ(report("b2bf.scl")["checksum"]["stored"].toInteger(), 0x00324075);
+  EXPECT_TRUE(report("b2bf.scl")["sound"].toBool());
+  EXPECT_FALSE(report("pac-man.scl")["sound"].toBool());
+  EXPECT_EQ(report("ayfx_playtest.scl")["trailingBytes"].toInt(), 4);
+  EXPECT_FALSE(report("lfm-trd.!B")["sound"].toBool());
+  EXPECT_EQ(report("killerbean2.$c")["header"]["name"].toString(), "KILLER~1");
+  EXPECT_TRUE(report("killerbean2.$c")["sound"].toBool());
+  EXPECT_EQ(report("unreal_boot.$b")["header"]["type"].toString(), "B");
+}
+
+}  // namespace
+}  // namespace kelmarin::testing
