@@ -14,10 +14,50 @@
 
 namespace kelmarin::cli {
 
+namespace {
+
+// The canvas as an image of palette indices when it has at most 256 colours
+// (a screen picture has 16 at most): the PNG then holds one byte a pixel,
+// and a reader gets back exactly the same colours.
+bool ToIndexed(const Canvas& canvas, QImage& image) {
+  image = QImage(canvas.width, canvas.height, QImage::Format_Indexed8);
+  QList<QRgb> palette;
+  std::uint32_t lastColour = 0;
+  uchar lastIndex = 0;
+  bool haveLast = false;
+  for (int y = 0; y < canvas.height; ++y) {
+    const std::uint32_t* from = canvas.pixels.data() + std::size_t(y) * canvas.width;
+    uchar* to = image.scanLine(y);
+    for (int x = 0; x < canvas.width; ++x) {
+      const std::uint32_t colour = from[x];
+      if (!haveLast || colour != lastColour) {
+        const qsizetype at = palette.indexOf(colour);
+        if (at >= 0) {
+          lastIndex = static_cast<uchar>(at);
+        } else {
+          if (palette.size() == 256) return false;
+          palette.append(colour);
+          lastIndex = static_cast<uchar>(palette.size() - 1);
+        }
+        lastColour = colour;
+        haveLast = true;
+      }
+      to[x] = lastIndex;
+    }
+  }
+  image.setColorTable(palette);
+  return true;
+}
+
+}  // namespace
+
 bool EncodePng(const Canvas& canvas, std::vector<std::uint8_t>& png) {
-  // The canvas is 0xFFRRGGBB per pixel, the layout of Format_RGB32.
-  const QImage image(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.width, canvas.height,
-                     canvas.width * 4, QImage::Format_RGB32);
+  QImage image;
+  if (!ToIndexed(canvas, image)) {
+    // The canvas is 0xFFRRGGBB per pixel, the layout of Format_RGB32.
+    image = QImage(reinterpret_cast<const uchar*>(canvas.pixels.data()), canvas.width, canvas.height,
+                   canvas.width * 4, QImage::Format_RGB32);
+  }
   QByteArray data;
   QBuffer buffer(&data);
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;

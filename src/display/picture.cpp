@@ -59,11 +59,13 @@ void RenderPicture(const ScreenImage& screen, const PictureOptions& options, Pic
     std::copy(view.pixels.begin(), view.pixels.end(), out.pixels.begin());
     return;
   }
-  // Every Spectrum pixel is a 2 x 2 square of the editor's view.
-  for (int y = 0; y < out.height; ++y) {
-    const std::uint32_t* from = view.pixels.data() + std::size_t(y / scale) * 2 * kEditorCanvasWidth;
-    std::uint32_t* to = out.pixels.data() + std::size_t(y) * out.width;
-    for (int x = 0; x < out.width; ++x) to[x] = from[(x / scale) * 2];
+  // Every Spectrum pixel is a 2 x 2 square of the editor's view; it becomes
+  // a square of scale x scale: one row is made, then copied below itself.
+  for (int line = 0; line < 192; ++line) {
+    const std::uint32_t* from = view.pixels.data() + std::size_t(line) * 2 * kEditorCanvasWidth;
+    std::uint32_t* row = out.pixels.data() + std::size_t(line) * scale * out.width;
+    for (int x = 0; x < 256; ++x) std::fill_n(row + x * scale, scale, from[2 * x]);
+    for (int k = 1; k < scale; ++k) std::copy_n(row, out.width, row + std::size_t(k) * out.width);
   }
   if (options.grid) DrawScaledGrid(out, 8 * scale);
 }
