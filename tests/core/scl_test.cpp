@@ -93,8 +93,8 @@ TEST(SclCheck, NamesEachFault) {
       {"wrong checksum", [](Bytes& b) { b[b.size() - 4] ^= 1; }, "differs from the sum"},
       {"big-endian checksum", [](Bytes& b) { std::reverse(b.end() - 4, b.end()); }, "(it is stored big-endian)"},
       {"trailing bytes", [](Bytes& b) { b.insert(b.end(), {1, 2, 3}); }, "3 bytes follow the checksum"},
-      {"checksum missing", [](Bytes& b) { b.resize(b.size() - 2); }, "checksum after the data is missing"},
-      {"data cut", [](Bytes& b) { b.resize(b.size() - 100); }, "ends at"},
+      {"checksum missing", [](Bytes& b) { b.erase(b.end() - 2, b.end()); }, "checksum after the data is missing"},
+      {"data cut", [](Bytes& b) { b.erase(b.end() - 100, b.end()); }, "ends at"},
   };
   for (const Case& c : cases) {
     Bytes bytes = TwoFileArchive();
