@@ -155,7 +155,7 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
     r.problems.push_back(error);
     return;
   }
-  r.text << file << ": SCL archive, " << bytes.size() << " bytes, " << archive.entries.size() << " files\n";
+  r.text << file << ": SCL archive, " << bytes.size() << " bytes\n  files: " << archive.entries.size() << '\n';
   QJsonObject checksum;
   checksum["present"] = archive.checksumPresent;
   checksum["computed"] = static_cast<qint64>(archive.computedChecksum);
@@ -206,7 +206,8 @@ bool HasTrdExtension(const std::string& file) {
 
 bool Describe(const std::string& file, Report& r, std::string& error) {
   r.json["file"] = QString::fromLocal8Bit(file.c_str());
-  if (InputFileOf(file) != file && !InputFileOf(file).empty()) return DescribeEntry(file, r, error);
+  const std::string read = InputFileOf(file);
+  if (!read.empty() && read != file) return DescribeEntry(file, r, error);
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(file, bytes, error)) return false;
   r.json["size"] = static_cast<qint64>(bytes.size());
