@@ -74,9 +74,9 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
     return run.Status();
   }
   std::vector<int> chosen;
-  for (const std::string& spec : options.entries) {
-    const TrdEntryMatch match = FindTrdEntry(archive.entries, spec);
-    if (match.index < 0) run.Fail(options.image + ":" + spec, match.error);
+  for (const std::string& selector : options.entries) {
+    const TrdEntryMatch match = FindTrdEntry(archive.entries, selector);
+    if (match.index < 0) run.Fail(options.image + ":" + selector, match.error);
     else chosen.push_back(match.index);
   }
   if (options.screens) {

@@ -141,18 +141,18 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
   return problems;
 }
 
-TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view spec) {
+TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector) {
   TrdEntryMatch match;
-  if (spec.empty()) {
+  if (selector.empty()) {
     match.error = "no entry named";
     return match;
   }
-  if (spec.front() == '#') {
-    const std::string_view digits = spec.substr(1);
+  if (selector.front() == '#') {
+    const std::string_view digits = selector.substr(1);
     unsigned index = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      match.error = "\"" + std::string(spec) + "\" is not an entry index (#0, #1, ...)";
+      match.error = "\"" + std::string(selector) + "\" is not an entry index (#0, #1, ...)";
     } else if (index >= entries.size()) {
       match.error = "there is no entry #" + std::string(digits) + "; the catalogue holds " +
                     std::to_string(entries.size());
@@ -164,9 +164,9 @@ TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::stri
 
   // The whole text as a name, and, when it ends in "." and one character,
   // the text before it as a name with that type.
-  const std::string_view wholeName = TrimTrailingBlanks(spec);
-  const bool typed = spec.size() >= 3 && spec[spec.size() - 2] == '.';
-  const std::string_view typedName = typed ? TrimTrailingBlanks(spec.substr(0, spec.size() - 2)) : std::string_view();
+  const std::string_view wholeName = TrimTrailingBlanks(selector);
+  const bool typed = selector.size() >= 3 && selector[selector.size() - 2] == '.';
+  const std::string_view typedName = typed ? TrimTrailingBlanks(selector.substr(0, selector.size() - 2)) : std::string_view();
   std::vector<int> found;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrdCatalogueEntry& e = entries[i];
@@ -174,15 +174,15 @@ TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::stri
     const std::string nameBytes = TrdEntryNameBytes(e);
     const std::string_view name = TrimmedName(nameBytes);
     const bool byName = name == wholeName;
-    const bool byNameAndType = typed && name == typedName && e.type == static_cast<std::uint8_t>(spec.back());
+    const bool byNameAndType = typed && name == typedName && e.type == static_cast<std::uint8_t>(selector.back());
     if (byName || byNameAndType) found.push_back(static_cast<int>(i));
   }
   if (found.size() == 1) {
     match.index = found.front();
   } else if (found.empty()) {
-    match.error = "no entry is named \"" + std::string(spec) + "\"";
+    match.error = "no entry is named \"" + std::string(selector) + "\"";
   } else {
-    match.error = "\"" + std::string(spec) + "\" names " + std::to_string(found.size()) + " entries (";
+    match.error = "\"" + std::string(selector) + "\" names " + std::to_string(found.size()) + " entries (";
     for (std::size_t i = 0; i < found.size(); ++i) match.error += (i ? ", #" : "#") + std::to_string(found[i]);
     match.error += "); give its type (NAME.T) or its index (#N)";
   }

@@ -86,7 +86,7 @@ struct TrdEntryMatch {
   int index = -1;
   std::string error;
 };
-TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view spec);
+TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector);
 
 // 6912 bytes from offset; bytes at or after end (or after the buffer) read as 0.
 ScreenImage ReadScreenAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t end);

@@ -137,7 +137,7 @@ TEST(TrdFind, EntriesByNameTypeAndIndex) {
   ASSERT_EQ(entries.size(), 6u);
 
   struct Case {
-    const char* spec;
+    const char* selector;
     int index;
     const char* error;
   };
@@ -163,12 +163,12 @@ TEST(TrdFind, EntriesByNameTypeAndIndex) {
       {"", -1, "no entry named"},
   };
   for (const Case& c : cases) {
-    const TrdEntryMatch match = FindTrdEntry(entries, c.spec);
-    EXPECT_EQ(match.index, c.index) << c.spec << ": " << match.error;
+    const TrdEntryMatch match = FindTrdEntry(entries, c.selector);
+    EXPECT_EQ(match.index, c.index) << c.selector << ": " << match.error;
     if (c.error) {
-      EXPECT_NE(match.error.find(c.error), std::string::npos) << c.spec << ": " << match.error;
+      EXPECT_NE(match.error.find(c.error), std::string::npos) << c.selector << ": " << match.error;
     } else {
-      EXPECT_TRUE(match.error.empty()) << c.spec;
+      EXPECT_TRUE(match.error.empty()) << c.selector;
     }
   }
 }
