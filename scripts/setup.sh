@@ -28,7 +28,8 @@ kelmarin_install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-kelmarin_jobs() { nproc 2>/dev/null || echo 2; }
+# Every core, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
+kelmarin_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
 
 # Configures (once) and builds build/ with every core.
 kelmarin_build() {
