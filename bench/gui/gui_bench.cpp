@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/dispatch.h"
 #include "app/editor.h"
 #include "app/qt/main_window.h"
@@ -233,6 +235,8 @@ BENCHMARK(StartupEmptyWindow)->Unit(benchmark::kMillisecond);
 // Prints as usual and keeps every run's time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
