@@ -2,9 +2,6 @@
 // path and filter it reports, typed names of missing files, cancelling, and
 // what each filter lists.
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QListView>
 #include <QSet>
 
@@ -18,25 +15,6 @@ namespace {
 
 const QStringList kShownFilters{QStringLiteral("All files (*.*)"), QStringLiteral("ZX Spectrum screens (*.scr)"),
                                 QStringLiteral("ZX Hobetf (*.$C)")};
-
-// Types the name into the dialog's name field and presses its Open button.
-void TypeNameAndOpen(QFileDialog* dialog, const QString& name) {
-  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  QVERIFY(edit != nullptr);
-  edit->clear();
-  QTest::keyClicks(edit, name);
-  auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-  QVERIFY(buttons != nullptr);
-  QPushButton* open = buttons->button(QDialogButtonBox::Open);
-  QVERIFY(open != nullptr);
-  QTest::mouseClick(open, Qt::LeftButton);
-}
-
-void Cancel(QFileDialog* dialog) {
-  auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-  QVERIFY(buttons != nullptr);
-  QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
-}
 
 QStringList FilterTexts(QFileDialog* dialog) {
   QStringList texts;
@@ -100,7 +78,7 @@ class FileDialogTest : public QObject {
       nonNative = dialog->testOption(QFileDialog::DontUseNativeDialog);
       dialog->setDirectory(dir_.path());
       dialog->selectNameFilter(dialog->nameFilters().at(2));
-      TypeNameAndOpen(dialog, QStringLiteral("pic.scr"));
+      TypeNameAndConfirm(dialog, QStringLiteral("pic.scr"));
     });
     QTest::keyClick(f.control("B1Field"), Qt::Key_O, Qt::ControlModifier);
     QVERIFY(answer.answered());
@@ -132,10 +110,10 @@ class FileDialogTest : public QObject {
         {"missing file",
          [folder](QFileDialog* d) {
            d->setDirectory(folder);
-           TypeNameAndOpen(d, QStringLiteral("no such picture.scr"));
+           TypeNameAndConfirm(d, QStringLiteral("no such picture.scr"));
          },
          "Error", "this is not ZX Spectrum picture!"},
-        {"cancelled", [](QFileDialog* d) { Cancel(d); }, "Information", "The requester was canceled."},
+        {"cancelled", CancelFileDialog, "Information", "The requester was canceled."},
     };
     for (const Case& c : cases) {
       WindowFixture f;
@@ -176,7 +154,7 @@ class FileDialogTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(Listed(dialog), expected[std::size_t(i)], 5000);
         listed[std::size_t(i)] = Listed(dialog);
       }
-      Cancel(dialog);
+      CancelFileDialog(dialog);
     });
     const FileDialogResult result = f.toolkit().RunFileDialog(
         "Please choose file to load",
@@ -190,11 +168,7 @@ class FileDialogTest : public QObject {
     const QString path = dir_.filePath(QStringLiteral("any name"));
     for (int filter = 0; filter < 3; ++filter) {
       WindowFixture f;
-      const ModalAnswer answer = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(dir_.path());
-        dialog->selectNameFilter(dialog->nameFilters().at(filter));
-        TypeNameAndOpen(dialog, QStringLiteral("any name"));
-      });
+      const ModalAnswer answer = AnswerFileDialog(dir_.path(), filter, QStringLiteral("any name"));
       const FileDialogResult result = f.toolkit().RunFileDialog(
           "Save it", "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C", 1);
       QVERIFY(answer.answered());

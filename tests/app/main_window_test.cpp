@@ -646,6 +646,32 @@ class MainWindowTest : public QObject {
     QCOMPARE(shown.pixel(128, 96), Rgb(0xFF00C000u));
   }
 
+  void reportsDuringAModalDialogAreDropped() {
+    // A refused drop shows its message box; while it is open another drop
+    // reaches the canvas, but the first handler has not finished: the second
+    // report is not handled, and the screen stays as it was.
+    const QString bad = dir_.filePath(QStringLiteral("short.scr"));
+    const std::uint8_t few[100] = {};
+    QVERIFY(WriteFileBytes(bad, few, sizeof few));
+    const QString good = WritePattern(QStringLiteral("later.scr"), 2);
+    WindowFixture f;
+    auto seen = std::make_shared<SeenMessage>();
+    bool secondTaken = false;
+    const ModalAnswer answer = ModalAnswer::Expect<QMessageBox>([&](QMessageBox* box) {
+      seen->text = box->text();
+      secondTaken = DropFiles(f.control("BitmapCanvas"), {good});
+      box->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(DropFiles(f.control("ColourCanvas"), {bad}));
+    QVERIFY(answer.answered());
+    QCOMPARE(seen->text, QStringLiteral("this is not ZX Spectrum picture!"));
+    QVERIFY(secondTaken);  // the canvas took the drop...
+    QCoreApplication::processEvents();
+    QCOMPARE(f.count(EventKind::FileDrop, 0), 0);  // ...but it never reached the core
+    QCOMPARE(f.editor().screens.current(), ScreenImage{});
+    QVERIFY(f.editor().document.CurrentFileName.empty());
+  }
+
   void closeBoxAndQuitEndTheRun() {
     struct Case {
       const char* how;
@@ -654,7 +680,7 @@ class MainWindowTest : public QObject {
     };
     const std::vector<Case> cases{
         {"close box", [](WindowFixture& f) { f.window().close(); }, EventKind::CloseWindow},
-        {"Quit", [](WindowFixture& f) { f.window().menuBar()->actions()[0]->menu()->actions()[4]->trigger(); },
+        {"Quit", [](WindowFixture& f) { FindMenuAction(f.window(), QStringLiteral("Quit\tCtrl+Q"))->trigger(); },
          EventKind::Menu},
         {"Ctrl+Q", [](WindowFixture& f) { QTest::keyClick(f.control("GoButton"), Qt::Key_Q, Qt::ControlModifier); },
          EventKind::Menu},

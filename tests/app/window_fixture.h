@@ -6,10 +6,16 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
@@ -87,6 +93,21 @@ class WindowFixture {
   std::vector<Event> events_;
   bool active_ = false;
 };
+
+// The menu-bar action with this label (menu items and the command on the
+// bar itself); nullptr when there is none.
+inline QAction* FindMenuAction(QMainWindow& window, const QString& label) {
+  for (QAction* top : window.menuBar()->actions()) {
+    if (top->menu() == nullptr) {
+      if (top->text() == label) return top;
+      continue;
+    }
+    for (QAction* item : top->menu()->actions()) {
+      if (!item->isSeparator() && item->text() == label) return item;
+    }
+  }
+  return nullptr;
+}
 
 // ---- screens and files ------------------------------------------------------
 
@@ -287,6 +308,39 @@ inline ModalAnswer AnswerMessageBox(std::shared_ptr<SeenMessage> seen) {
       box->reject();
     }
   });
+}
+
+// ---- the file dialog ---------------------------------------------------------
+
+// Types the name into the dialog's name field and presses its Open button.
+inline void TypeNameAndConfirm(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+  QVERIFY(edit != nullptr && open != nullptr);
+  edit->clear();
+  QTest::keyClicks(edit, name);
+  QTest::mouseClick(open, Qt::LeftButton);
+}
+
+inline void CancelFileDialog(QFileDialog* dialog) {
+  auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  QVERIFY(buttons != nullptr);
+  QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+}
+
+// Answers the next file dialog: in `folder`, with filter `filter` (counting
+// from 0) selected, the name typed and confirmed.
+inline ModalAnswer AnswerFileDialog(const QString& folder, int filter, const QString& name) {
+  return ModalAnswer::Expect<QFileDialog>([folder, filter, name](QFileDialog* dialog) {
+    dialog->setDirectory(folder);
+    if (filter >= 0 && filter < dialog->nameFilters().size()) dialog->selectNameFilter(dialog->nameFilters().at(filter));
+    TypeNameAndConfirm(dialog, name);
+  });
+}
+
+inline ModalAnswer AnswerFileDialogWithCancel() {
+  return ModalAnswer::Expect<QFileDialog>([](QFileDialog* dialog) { CancelFileDialog(dialog); });
 }
 
 }  // namespace kelmarin::apptest

@@ -76,9 +76,14 @@ QWidget* MainWindow::Control(ControlId id) const {
 }
 
 void MainWindow::Deliver(const Event& event) {
-  if (ended_) return;
+  // One event at a time: a report that reaches the window while a handler
+  // waits in a modal dialog is dropped, as the dialog holds the window.
+  if (ended_ || handling_) return;
   if (observer_) observer_(event);
-  if (!HandleEvent(editor_, toolkit_, event)) End();
+  handling_ = true;
+  const bool goOn = HandleEvent(editor_, toolkit_, event);
+  handling_ = false;
+  if (!goOn) End();
 }
 
 void MainWindow::End() {
@@ -89,6 +94,10 @@ void MainWindow::End() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (handling_) {  // a handler is still running; the window stays
+    event->ignore();
+    return;
+  }
   if (!ended_) {
     Event closing;
     closing.kind = EventKind::CloseWindow;

@@ -65,6 +65,7 @@ class MainWindow : public QMainWindow {
   std::array<QAction*, 16> menuActions_{};
   SwatchBrushSet swatchBrushes_;
   bool ended_ = false;
+  bool handling_ = false;  // HandleEvent is running
 };
 
 }  // namespace kelmarin::qt
