@@ -116,6 +116,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::BuildMenuBar() {
   QMenuBar* bar = menuBar();
+  // Always in the window: a desktop's global menu would take it out of the
+  // window (and changes what the client area holds).
+  bar->setNativeMenuBar(false);
   QMenu* menu = nullptr;
   for (const MenuItemSpec& item : MenuBarItems()) {
     if (item.menu.empty()) {  // a command on the bar itself: it opens no menu
