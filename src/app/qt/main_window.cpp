@@ -123,15 +123,7 @@ void MainWindow::BuildMenuBar() {
   for (const MenuItemSpec& item : MenuBarItems()) {
     if (item.menu.empty()) {  // a command on the bar itself: it opens no menu
       menu = nullptr;
-      QAction* action = bar->addAction(Text(item.label));
-      menuActions_[static_cast<std::size_t>(item.id)] = action;
-      const int id = item.id;
-      connect(action, &QAction::triggered, this, [this, id] {
-        Event chosen;
-        chosen.kind = EventKind::Menu;
-        chosen.id = id;
-        Deliver(chosen);
-      });
+      AddMenuItem(bar->addAction(Text(item.label)), item.id);
       continue;
     }
     if (menu == nullptr || menu->title() != Text(item.menu)) menu = bar->addMenu(Text(item.menu));
@@ -141,16 +133,18 @@ void MainWindow::BuildMenuBar() {
     }
     // The label keeps its tab and the shortcut text after it; the shortcut
     // itself is set on the action separately.
-    QAction* action = menu->addAction(Text(item.label));
-    menuActions_[static_cast<std::size_t>(item.id)] = action;
-    const int id = item.id;
-    connect(action, &QAction::triggered, this, [this, id] {
-      Event chosen;
-      chosen.kind = EventKind::Menu;
-      chosen.id = id;
-      Deliver(chosen);
-    });
+    AddMenuItem(menu->addAction(Text(item.label)), item.id);
   }
+}
+
+void MainWindow::AddMenuItem(QAction* action, int id) {
+  menuActions_[static_cast<std::size_t>(id)] = action;
+  connect(action, &QAction::triggered, this, [this, id] {
+    Event chosen;
+    chosen.kind = EventKind::Menu;
+    chosen.id = id;
+    Deliver(chosen);
+  });
 }
 
 void MainWindow::AddAltShortcuts() {

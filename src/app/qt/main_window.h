@@ -48,6 +48,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenuBar();
+  void AddMenuItem(QAction* action, int id);
   void AddAltShortcuts();
   void BuildPanel();
   QWidget* BuildControl(const ControlSpec& spec, QWidget* page);
