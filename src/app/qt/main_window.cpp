@@ -55,15 +55,15 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
                       Qt::WindowCloseButtonHint),
       editor_(editor),
       toolkit_(*this) {
+  // The window and everything on it, shown at once where it belongs...
   setWindowTitle(Text(kWindowTitle));
-  setAttribute(Qt::WA_DeleteOnClose, false);
   BuildMenuBar();
   AddAltShortcuts();
   BuildPanel();
   FitClientArea();
   move(kWindowLeft, kWindowTop);
   showNormal();
-
+  // ...then the start-up steps that attach to it, and the core's own start-up.
   AcceptDrops();
   AddCtrlShortcuts();
   InstallSwatchPainting();
