@@ -153,19 +153,16 @@ bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::strin
     input.argument = argument;
     return true;
   }
-  {
-    const std::string imagePath = argument.substr(0, colon);
-    ArchiveFile archive;
-    if (!LoadArchive(imagePath, ArchiveKind::Any, archive, error)) return false;
-    const TrdEntryMatch match = FindTrdEntry(archive.entries, argument.substr(colon + 1));
-    if (match.index < 0) {
-      error = match.error;
-      return false;
-    }
-    input = EntryInput(archive, match.index);
-    input.argument = argument;
-    return true;
+  ArchiveFile archive;
+  if (!LoadArchive(argument.substr(0, colon), ArchiveKind::Any, archive, error)) return false;
+  const TrdEntryMatch match = FindTrdEntry(archive.entries, argument.substr(colon + 1));
+  if (match.index < 0) {
+    error = match.error;
+    return false;
   }
+  input = EntryInput(archive, match.index);
+  input.argument = argument;
+  return true;
 }
 
 std::string SafeFileName(std::string name) {
