@@ -10,6 +10,7 @@
 #include "display/render.h"
 #include "files/document.h"
 #include "model/screen.h"
+#include "trd/catalogue.h"
 
 namespace kelmarin {
 
@@ -22,6 +23,10 @@ struct Editor {
   ScreenTables tables;
   DocumentRecord document;
   TrdEntryLocation TrdPreviewEntry;
+  // The catalogue entry behind each row of TrdList, in row order. The rows
+  // show six texts; this keeps what they leave out (the sector count).
+  std::array<TrdCatalogueEntry, kTrdMaxEntries> TrdListEntries{};
+  int TrdListEntryCount = 0;
 
   Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
   Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};

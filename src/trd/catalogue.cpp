@@ -17,12 +17,21 @@ TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> b) {
   return e;
 }
 
-std::vector<TrdCatalogueEntry> ReadTrdCatalogue(std::span<const std::uint8_t> bytes) {
-  std::vector<TrdCatalogueEntry> entries;
+std::size_t CountTrdEntries(std::span<const std::uint8_t> bytes) {
+  std::size_t count = 0;
   for (std::size_t at = 0; at + kTrdEntrySize <= bytes.size(); at += kTrdEntrySize) {
     if (bytes[at] == 0) break;
-    entries.push_back(ParseTrdEntry(bytes.subspan(at, kTrdEntrySize)));
+    ++count;
   }
+  return count;
+}
+
+std::vector<TrdCatalogueEntry> ReadTrdCatalogue(std::span<const std::uint8_t> bytes) {
+  std::vector<TrdCatalogueEntry> entries;
+  const std::size_t count = CountTrdEntries(bytes);
+  entries.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    entries.push_back(ParseTrdEntry(bytes.subspan(i * kTrdEntrySize, kTrdEntrySize)));
   return entries;
 }
 

@@ -13,6 +13,9 @@ namespace kelmarin {
 
 inline constexpr std::size_t kTrdEntrySize = 16;
 inline constexpr std::size_t kTrdCatalogueBytes = 4096;  // all of track 0
+inline constexpr std::size_t kTrdMaxEntries = kTrdCatalogueBytes / kTrdEntrySize;  // 256
+// Sectors a screen of 6912 bytes takes up: an entry with fewer cannot hold one.
+inline constexpr int kScreenSectors = 27;
 inline constexpr std::uint16_t kScreenLength = 6912;
 
 struct TrdCatalogueEntry {
@@ -29,6 +32,10 @@ struct TrdCatalogueEntry {
 
 // entryBytes must hold at least 16 bytes.
 TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> entryBytes);
+
+// How many entries the bytes read from the image's start hold: the whole
+// 16-byte entries before the first whose first byte is 0.
+std::size_t CountTrdEntries(std::span<const std::uint8_t> bytes);
 
 // The entries of the bytes read from the image's start: every whole 16-byte
 // entry up to the first whose first byte is 0 (up to 256 in 4096 bytes).
