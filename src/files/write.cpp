@@ -9,7 +9,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <unistd.h>
-#define KELMARIN_HAVE_FSYNC 1
+#define KELMARIN_HAVE_POSIX 1
 #endif
 
 namespace kelmarin {
@@ -25,7 +25,7 @@ bool WriteAll(std::FILE* file, ByteSpan bytes) {
 // that cannot be synchronised (EINVAL) has still taken the bytes.
 bool FlushToDisk(std::FILE* file) {
   if (std::fflush(file) != 0) return false;
-#ifdef KELMARIN_HAVE_FSYNC
+#ifdef KELMARIN_HAVE_POSIX
   if (::fsync(::fileno(file)) != 0 && errno != EINVAL) return false;
 #endif
   return true;
@@ -68,6 +68,11 @@ bool ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts)
   const fs::file_status status = fs::status(target, error);
   const bool existing = status.type() != fs::file_type::not_found;
   if (existing && (error || status.type() != fs::file_type::regular)) return false;
+#ifdef KELMARIN_HAVE_POSIX
+  // A file we may not write to is not replaced behind its back, though the
+  // folder would let the rename through.
+  if (existing && ::access(target.c_str(), W_OK) != 0) return false;
+#endif
 
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";

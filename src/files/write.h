@@ -17,7 +17,8 @@ using ByteSpan = std::span<const std::uint8_t>;
 // new file in the same folder, flushed to disk, given the mode bits of the
 // file they replace, and then renamed over path; through a symbolic link the
 // file it names is replaced. On failure path is untouched and the temporary
-// file is removed. A path naming a folder or another non-regular file fails.
+// file is removed. A path naming a folder or another non-regular file, or a
+// file this process may not write to, fails.
 bool ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts);
 
 enum class WhenMissing { CreateEmpty, Fail };

@@ -250,18 +250,27 @@ TEST_F(SaveFixture, SaveAsFailureIsShownAndTheDocumentStillNamesTheNewFile) {
   ExpectScreensUntouched();
 }
 
-TEST_F(SaveFixture, AFolderThatTakesNoNewFileIsReportedAndTheOldFileKept) {
+TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   if (::geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop writes";
   const std::string path = dir.file("pic.scr");
   const Bytes old(6912, 0x11);
   WriteBytes(path, old);
+  // A folder that takes no new file.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
   SetDocument(SourceKind::PlainFile, path);
   SaveCommand(*editor, toolkit);
   SaveAs(dir.file("other"), 2);
   ::chmod(dir.path().c_str(), 0700);
-  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed, SaveFailedFor(dir.file("other.$c"))}));
+  // A write-protected file in a writable folder.
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  SetDocument(SourceKind::PlainFile, path);
+  SaveCommand(*editor, toolkit);
+  SetDocument(SourceKind::HobetaFile, path);
+  SaveCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.messages,
+            (std::vector<Message>{kSaveFailed, SaveFailedFor(dir.file("other.$c")), kSaveFailed, kSaveFailed}));
   EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(Mode(path), 0444u);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr"}));
 }
 
