@@ -4,11 +4,23 @@
 #include "display/render.h"
 
 namespace kelmarin {
+namespace {
+
+template <typename Transform>
+void ScreenOperationFrame(Editor& editor, Toolkit& toolkit, Transform transform) {
+  TakeUndoSnapshot(editor.screens);
+  transform();
+  RenderScreenViews(editor, toolkit, -1, -1);
+}
+
+}  // namespace
 
 void RunScreenOperation(Editor& editor, Toolkit& toolkit, ScreenTransform transform) {
-  TakeUndoSnapshot(editor.screens);
-  transform(editor.screens, editor.tables);
-  RenderScreenViews(editor, toolkit, -1, -1);
+  ScreenOperationFrame(editor, toolkit, [&] { transform(editor.screens, editor.tables); });
+}
+
+void RunScreenOperation(Editor& editor, Toolkit& toolkit, ControlledScreenTransform transform) {
+  ScreenOperationFrame(editor, toolkit, [&] { transform(editor.screens, editor.tables, toolkit); });
 }
 
 }  // namespace kelmarin

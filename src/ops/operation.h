@@ -11,7 +11,12 @@ struct Editor;
 class Toolkit;
 
 using ScreenTransform = void (*)(WorkScreens& screens, const ScreenTables& tables);
+// A transform whose operands come from the window's controls, read once the
+// snapshot has been taken.
+using ControlledScreenTransform = void (*)(WorkScreens& screens, const ScreenTables& tables,
+                                           Toolkit& toolkit);
 
 void RunScreenOperation(Editor& editor, Toolkit& toolkit, ScreenTransform transform);
+void RunScreenOperation(Editor& editor, Toolkit& toolkit, ControlledScreenTransform transform);
 
 }  // namespace kelmarin
