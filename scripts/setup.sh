@@ -1,0 +1,38 @@
+# Shared by run.sh and test.sh (sourced, not run): installs the Debian
+# packages that are missing and builds the program in build/.
+
+kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+kelmarin_packages=(
+  build-essential cmake qt6-base-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  xvfb xauth xdotool openbox x11-utils
+)
+
+# Installs only what is missing; apt-get update runs only then.
+kelmarin_install_packages() {
+  local missing=() package
+  for package in "${kelmarin_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  ((${#missing[@]} == 0)) && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if ((EUID != 0)); then
+    command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; return 1; }
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Every core, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
+kelmarin_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
+
+# Configures (once) and builds build/ with every core.
+kelmarin_build() {
+  cmake -S "$kelmarin_root" -B "$kelmarin_root/build"
+  cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)"
+}

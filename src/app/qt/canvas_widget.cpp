@@ -1,0 +1,91 @@
+#include "app/qt/canvas_widget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace kelmarin::qt {
+
+CanvasWidget::CanvasWidget(ControlId id, const Canvas& canvas, EventSink sink, QWidget* parent)
+    : QFrame(parent), id_(id), canvas_(canvas), sink_(std::move(sink)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the buffer
+}
+
+void CanvasWidget::SetReportsPointer(bool reports) {
+  reportsPointer_ = reports;
+  setMouseTracking(reports);
+}
+
+void CanvasWidget::SetAcceptsFiles(bool accepts) { setAcceptDrops(accepts); }
+
+void CanvasWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  // 0xFFRRGGBB words are exactly Format_RGB32; the image borrows the buffer.
+  const QImage image(reinterpret_cast<const uchar*>(canvas_.pixels.data()), canvas_.width, canvas_.height,
+                     canvas_.width * static_cast<int>(sizeof(std::uint32_t)), QImage::Format_RGB32);
+  painter.drawImage(0, 0, image);
+  if (frameShape() != QFrame::NoFrame) drawFrame(&painter);
+}
+
+void CanvasWidget::Report(ControlEventType type, QMouseEvent* event) {
+  // Positions outside the canvas (the pointer is held while a button is down)
+  // are passed on as they are; the handlers keep to the screen's cells.
+  const QPointF p = event->position();
+  Event report;
+  report.kind = EventKind::Control;
+  report.id = static_cast<int>(id_);
+  report.type = type;
+  report.x = static_cast<int>(std::floor(p.x()));
+  report.y = static_cast<int>(std::floor(p.y()));
+  sink_(report);
+}
+
+void CanvasWidget::ReportPress(QMouseEvent* event) {
+  if (!reportsPointer_) return;
+  if (event->button() == Qt::LeftButton) {
+    Report(ControlEventType::LeftButtonDown, event);
+  } else if (event->button() == Qt::RightButton) {
+    Report(ControlEventType::RightButtonDown, event);
+  }
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event) { ReportPress(event); }
+
+// The second press of a double click arrives only as a double click; it is a
+// press like the first.
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) { ReportPress(event); }
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (reportsPointer_) Report(ControlEventType::MouseMove, event);
+}
+
+void CanvasWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (DroppedPaths(event->mimeData()).empty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CanvasWidget::dragMoveEvent(QDragMoveEvent* event) {
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void CanvasWidget::dropEvent(QDropEvent* event) {
+  const std::string paths = DroppedPaths(event->mimeData());
+  if (paths.empty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  Event drop;
+  drop.kind = EventKind::FileDrop;
+  drop.id = static_cast<int>(id_);
+  drop.text = paths;
+  // Handled once the drop is over, so that a message box shown by the handler
+  // does not hold up the drag source.
+  QMetaObject::invokeMethod(this, [this, drop] { sink_(drop); }, Qt::QueuedConnection);
+}
+
+}  // namespace kelmarin::qt

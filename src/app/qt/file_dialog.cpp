@@ -1,0 +1,47 @@
+#include "app/qt/file_dialog.h"
+
+#include <QFileDialog>
+
+#include "app/qt/qt_text.h"
+
+namespace kelmarin::qt {
+
+QList<NameFilter> ParseNameFilters(std::string_view filters) {
+  const QStringList parts = FromCoreText(filters).split(u'|');
+  QList<NameFilter> pairs;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& pattern = parts[i + 1];
+    pairs.append({parts[i], pattern == u"*.*" ? QStringLiteral("*") : pattern});
+  }
+  return pairs;
+}
+
+FileDialogResult RunScreenFileDialog(QWidget* parent, std::string_view title, std::string_view filters,
+                                     int preselectedFilter) {
+  const QList<NameFilter> pairs = ParseNameFilters(filters);
+  // Qt takes a filter's patterns from its last parenthesis; with the details
+  // hidden the list shows the text before it, so each entry reads exactly as
+  // its display text while listing by its own pattern.
+  QStringList qtFilters;
+  QStringList shown;
+  for (const NameFilter& pair : pairs) {
+    qtFilters.append(pair.display + QStringLiteral(" (") + pair.pattern + u')');
+    shown.append(pair.display.simplified());
+  }
+
+  QFileDialog dialog(parent, FromCoreText(title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(qtFilters);
+  if (preselectedFilter >= 0 && preselectedFilter < qtFilters.size()) {
+    dialog.selectNameFilter(qtFilters[preselectedFilter]);
+  }
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return {};
+  return {ToCoreText(chosen.first()), static_cast<int>(shown.indexOf(dialog.selectedNameFilter()))};
+}
+
+}  // namespace kelmarin::qt

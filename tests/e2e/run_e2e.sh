@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The built program in a real X server: started with a screen file, checked
+# pixel by pixel on screen, switched to the ink view with a real Alt+2, ended
+# with a real Ctrl+Q (exit status 0). Every process started here is stopped
+# on the way out, and every wait has a time limit.
+#   run_e2e.sh <kelmarin> <e2e-tool> <corpus-screen-dir>
+set -uo pipefail
+
+kelmarin=$1
+tool=$2
+corpus=$3
+
+fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+
+for program in Xvfb openbox xdotool xprop xwininfo; do
+  command -v "$program" >/dev/null || fail "$program is not installed (scripts/test.sh installs it)"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmarin-e2e.XXXXXX")
+pids=()
+
+stop() {
+  local pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap stop EXIT
+trap 'exit 1' INT TERM
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+  local tenths=$1
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# No desktop around the program: Qt's own widgets and dialogs.
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION \
+  QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE WAYLAND_DISPLAY XAUTHORITY
+export QT_QPA_PLATFORM=xcb
+
+# A free display of its own.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# A window manager with no key bindings, so the keys reach the program.
+cat >"$work/rc.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+EOF
+openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not take the screen"
+
+timeout 10 xdotool mousemove 1 1 || fail "cannot move the pointer"
+
+screen=$(timeout 30 "$tool" pick-screen "$corpus" "$work/pattern.scr") || fail "no screen to show"
+echo "e2e: showing $screen"
+
+"$kelmarin" "$screen" >"$work/kelmarin.log" 2>&1 &
+app=$!
+pids+=($app)
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kelmarin 1\.0h$' | head -n1)
+[[ -n "$window" ]] || fail "the window did not show (log: $(cat "$work/kelmarin.log"))"
+timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+echo "e2e: window $window"
+
+# Where the window manager put it: the frame's top-left corner and the client size.
+info=$(timeout 10 xwininfo -id "$window") || fail "cannot read the window's geometry"
+field() { sed -n "s/^ *$1: *//p" <<<"$info" | head -n1; }
+X=$(field "Absolute upper-left X")
+Y=$(field "Absolute upper-left Y")
+WIDTH=$(field "Width")
+HEIGHT=$(field "Height")
+extents=$(timeout 10 xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+IFS=, read -r frame_left _ frame_top _ <<<"${extents:-0,0,0,0}"
+echo "e2e: client ${WIDTH}x${HEIGHT} at ($X,$Y), frame extents ${extents:-none}"
+[[ $WIDTH -eq 1073 ]] || fail "client width is $WIDTH, not 1073"
+[[ $HEIGHT -gt 510 ]] || fail "client height $HEIGHT leaves no room for the menu bar above 510"
+[[ $((X - frame_left)) -eq 381 && $((Y - frame_top)) -eq 118 ]] ||
+  fail "frame top-left is ($((X - frame_left)),$((Y - frame_top))), not (381,118)"
+
+timeout 60 "$tool" check "$window" "$screen" normal 15000 "$work/normal.png" ||
+  fail "the canvases do not show the screen"
+
+timeout 10 xdotool key --clearmodifiers alt+2 || fail "cannot press Alt+2"
+timeout 60 "$tool" check "$window" "$screen" ink 15000 "$work/ink.png" ||
+  fail "Alt+2 did not switch the colour canvas to the ink view"
+
+timeout 10 xdotool key --clearmodifiers ctrl+q || fail "cannot press Ctrl+Q"
+# Bounded wait for the program's own end; the watchdog kills it after 15 s.
+(sleep 15 && kill -KILL "$app" 2>/dev/null) &
+watchdog=$!
+pids+=($watchdog)
+wait "$app"
+status=$?
+kill "$watchdog" 2>/dev/null
+[[ $status -ne 137 ]] || fail "Ctrl+Q did not end the program"
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
+echo "e2e: ended with status 0"
