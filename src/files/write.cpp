@@ -57,6 +57,25 @@ std::FILE* CreateTemporary(const fs::path& folder, fs::path& created) {
   return nullptr;
 }
 
+// Writes the parts over the file from its start and cuts it to their length,
+// without emptying it first, so a failure leaves the old bytes past the point
+// reached rather than an empty file.
+bool RewriteInPlace(const fs::path& target, std::initializer_list<ByteSpan> parts) {
+  std::FILE* file = std::fopen(target.c_str(), "r+b");
+  if (file == nullptr) return false;
+  bool ok = true;
+  std::uintmax_t length = 0;
+  for (ByteSpan part : parts) {
+    ok = ok && WriteAll(file, part);
+    length += part.size();
+  }
+  ok = ok && std::fflush(file) == 0;
+#ifdef KELMARIN_HAVE_POSIX
+  ok = ok && ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
+#endif
+  return Finish(file, ok && FlushToDisk(file));
+}
+
 }  // namespace
 
 bool ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts) {
@@ -78,7 +97,11 @@ bool ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts)
   if (folder.empty()) folder = ".";
   fs::path temporary;
   std::FILE* file = CreateTemporary(folder, temporary);
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    // A folder that takes no new file can still hold a file we may write:
+    // that file is then rewritten where it is, as the only way left to save.
+    return existing && RewriteInPlace(target, parts);
+  }
 
   bool ok = true;
   for (ByteSpan part : parts) ok = ok && WriteAll(file, part);

@@ -18,7 +18,8 @@ using ByteSpan = std::span<const std::uint8_t>;
 // file they replace, and then renamed over path; through a symbolic link the
 // file it names is replaced. On failure path is untouched and the temporary
 // file is removed. A path naming a folder or another non-regular file, or a
-// file this process may not write to, fails.
+// file this process may not write to, fails. When the folder takes no new
+// file, an existing writable file is rewritten in place instead.
 bool ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts);
 
 enum class WhenMissing { CreateEmpty, Fail };
