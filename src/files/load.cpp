@@ -1,5 +1,6 @@
 #include "files/load.h"
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -61,20 +62,27 @@ std::string FirstDroppedPath(std::string_view paths) {
   return std::string(paths.substr(0, paths.find('\n')));
 }
 
-bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& screen) {
+bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into,
+                   std::size_t& got) {
+  got = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
-    // A short file replaces only the start of the screen; the rest stays.
-    std::size_t done = 0;
-    while (done < screen.size()) {
-      const std::size_t got = std::fread(screen.data() + done, 1, screen.size() - done, file);
-      if (got == 0) break;
-      done += got;
+  if (offset <= static_cast<std::uint64_t>(LONG_MAX) &&
+      std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
+    while (got < into.size()) {
+      const std::size_t n = std::fread(into.data() + got, 1, into.size() - got, file);
+      if (n == 0) break;
+      got += n;
     }
   }
   std::fclose(file);
   return true;
+}
+
+bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& screen) {
+  // A short file replaces only the start of the screen; the rest stays.
+  std::size_t got = 0;
+  return ReadFileBytes(path, offset, screen, got);
 }
 
 void OpenScreenCommand(Editor& editor, Toolkit& toolkit) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ std::intmax_t RegularFileSize(const std::string& path);
 
 // The first path of a drop: the text before the first line feed.
 std::string FirstDroppedPath(std::string_view paths);
+
+// Reads up to into.size() bytes of the file from the offset into the start of
+// into, setting got to the number read (fewer at the end of the file, none
+// when the offset lies past it). False, with nothing read, when the file
+// cannot be opened.
+bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into,
+                   std::size_t& got);
 
 // Reads up to 6912 bytes from the offset into the screen; false, with the
 // screen unchanged, when the file cannot be opened.

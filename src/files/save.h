@@ -2,10 +2,17 @@
 // a plain or Hobeta file, and the split export of pixels and attributes.
 #pragma once
 
+#include <string_view>
+
 namespace kelmarin {
 
 struct Editor;
 class Toolkit;
+
+inline constexpr std::string_view kSaveAsFilters =
+    "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C";
+inline constexpr std::string_view kSaveError = "error saving file!";
+inline constexpr std::string_view kLoadScreenFirst = "load screen first!";
 
 void SaveCommand(Editor& editor, Toolkit& toolkit);
 void SaveAsCommand(Editor& editor, Toolkit& toolkit);

@@ -34,17 +34,7 @@ bool ReadImageBytes(const std::string& path, std::int32_t offset, std::span<std:
   got = 0;
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error) || error) return false;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
-    while (got < into.size()) {
-      const std::size_t n = std::fread(into.data() + got, 1, into.size() - got, file);
-      if (n == 0) break;
-      got += n;
-    }
-  }
-  std::fclose(file);
-  return true;
+  return ReadFileBytes(path, static_cast<std::uint64_t>(offset), into, got);
 }
 
 // A track or sector number as a row shows it: one to three decimal digits,

@@ -63,29 +63,10 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
   if (reportsPointer_) Report(ControlEventType::MouseMove, event);
 }
 
-void CanvasWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedPaths(event->mimeData()).empty()) return;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void CanvasWidget::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
-void CanvasWidget::dragMoveEvent(QDragMoveEvent* event) {
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void CanvasWidget::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
 
-void CanvasWidget::dropEvent(QDropEvent* event) {
-  const std::string paths = DroppedPaths(event->mimeData());
-  if (paths.empty()) return;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  Event drop;
-  drop.kind = EventKind::FileDrop;
-  drop.id = static_cast<int>(id_);
-  drop.text = paths;
-  // Handled once the drop is over, so that a message box shown by the handler
-  // does not hold up the drag source.
-  QMetaObject::invokeMethod(this, [this, drop] { sink_(drop); }, Qt::QueuedConnection);
-}
+void CanvasWidget::dropEvent(QDropEvent* event) { DeliverFileDrop(this, sink_, id_, event); }
 
 }  // namespace kelmarin::qt

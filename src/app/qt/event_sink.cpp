@@ -1,5 +1,6 @@
 #include "app/qt/event_sink.h"
 
+#include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
@@ -16,6 +17,24 @@ std::string DroppedPaths(const QMimeData* mime) {
     paths += ToCoreText(url.toLocalFile());
   }
   return paths;
+}
+
+void AcceptFileDrag(QDropEvent* event) {
+  if (DroppedPaths(event->mimeData()).empty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void DeliverFileDrop(QObject* target, const EventSink& sink, ControlId control, QDropEvent* event) {
+  std::string paths = DroppedPaths(event->mimeData());
+  if (paths.empty()) return;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  Event drop;
+  drop.kind = EventKind::FileDrop;
+  drop.id = static_cast<int>(control);
+  drop.text = std::move(paths);
+  QMetaObject::invokeMethod(target, [sink, drop] { sink(drop); }, Qt::QueuedConnection);
 }
 
 }  // namespace kelmarin::qt

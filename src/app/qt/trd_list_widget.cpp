@@ -66,28 +66,10 @@ void TrdListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   Report(ControlEventType::DoubleClick);
 }
 
-void TrdListWidget::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedPaths(event->mimeData()).empty()) return;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void TrdListWidget::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
 
-void TrdListWidget::dragMoveEvent(QDragMoveEvent* event) {
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
+void TrdListWidget::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
 
-void TrdListWidget::dropEvent(QDropEvent* event) {
-  const std::string paths = DroppedPaths(event->mimeData());
-  if (paths.empty()) return;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  Event drop;
-  drop.kind = EventKind::FileDrop;
-  drop.id = static_cast<int>(id_);
-  drop.text = paths;
-  // Handled once the drop is over (see the canvases).
-  QMetaObject::invokeMethod(this, [this, drop] { sink_(drop); }, Qt::QueuedConnection);
-}
+void TrdListWidget::dropEvent(QDropEvent* event) { DeliverFileDrop(this, sink_, id_, event); }
 
 }  // namespace kelmarin::qt

@@ -1,0 +1,78 @@
+// The cost of what the user waits for on a pointer motion (status title and
+// full redraw of both canvases) and on a Save: a whole plain file replaced
+// through a temporary file, flushed to disk and renamed, beside a Hobeta
+// save that changes the screen bytes in place.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/editor.h"
+#include "app/toolkit.h"
+#include "display/editing.h"
+#include "files/save.h"
+
+namespace kelmarin {
+namespace {
+
+// Answers every question with a default and shows nothing.
+class QuietToolkit : public Toolkit {
+ public:
+  void ShowMessage(std::string_view, std::string_view) override {}
+  FileDialogResult RunFileDialog(std::string_view, std::string_view, int) override { return {}; }
+  bool IsChecked(ControlId c) override { return c == ControlId::GridCheck; }
+  void SetChecked(ControlId, bool) override {}
+  std::string FieldText(ControlId) override { return {}; }
+  void SetFieldText(ControlId, std::string_view) override {}
+  int SelectedIndex(ControlId) override { return -1; }
+  void SetWindowTitle(std::string_view title) override { benchmark::DoNotOptimize(title.data()); }
+  void ClearListRows(ControlId) override {}
+  void AddListRow(ControlId, const std::vector<std::string>&) override {}
+  std::string ListCellText(ControlId, int, int) override { return {}; }
+  void ShowTab(int) override {}
+  void CanvasChanged(ControlId) override {}
+};
+
+std::unique_ptr<Editor> PatternEditor() {
+  auto editor = std::make_unique<Editor>();
+  for (std::size_t i = 0; i < kScreenSize; ++i)
+    editor->screens.current()[i] = static_cast<std::uint8_t>((i * 7 + i / 251) & 0xFF);
+  editor->document.CurrentFileName = "/home/user/pictures/some screen.scr";
+  return editor;
+}
+
+void BM_PointerMotion(benchmark::State& state) {
+  auto editor = PatternEditor();
+  QuietToolkit toolkit;
+  int step = 0;
+  for (auto _ : state) {
+    TrackCanvasPointer(*editor, toolkit, (step * 37) % 512, (step * 23) % 384);
+    ++step;
+    benchmark::DoNotOptimize(editor->colourCanvas.pixels.data());
+  }
+}
+BENCHMARK(BM_PointerMotion);
+
+void BM_StatusTitle(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string title = FormatStatusTitle(17, 9, 71, "/home/user/pictures/some screen.scr");
+    benchmark::DoNotOptimize(title.data());
+  }
+}
+BENCHMARK(BM_StatusTitle);
+
+void BM_Save(benchmark::State& state, SourceKind kind) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelmarin-bench-save";
+  std::filesystem::create_directories(dir);
+  auto editor = PatternEditor();
+  editor->document.sourceKind = kind;
+  editor->document.CurrentFileName = (dir / "pic.scr").string();
+  QuietToolkit toolkit;
+  for (auto _ : state) SaveCommand(*editor, toolkit);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_Save, PlainReplacedThroughTemporary, SourceKind::PlainFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, HobetaInPlace, SourceKind::HobetaFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kelmarin
