@@ -12,7 +12,7 @@
 #include "cli/inputs.h"
 #include "cli/listing.h"
 #include "cli/outputs.h"
-#include "cli/save_stopgap.h"
+#include "files/names.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {

@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
-#include "cli/save_stopgap.h"
+#include "files/names.h"
 
 namespace kelmarin::cli {
 namespace {

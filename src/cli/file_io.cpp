@@ -7,7 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/save_stopgap.h"
+#include "files/load.h"
+#include "files/write.h"
 
 namespace kelmarin::cli {
 namespace {
@@ -57,25 +58,21 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     error = "is " + std::to_string(size) + " bytes, larger than any screen, disk image or archive";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = std::string("cannot be read: ") + std::strerror(errno);
-    return false;
-  }
   bytes.resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t got = std::fread(bytes.data() + done, 1, bytes.size() - done, file);
-    if (got == 0) break;
-    done += got;
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot be read";
+  std::size_t got = 0;
+  errno = 0;
+  if (!ReadFileBytes(path, 0, bytes, got)) {
+    error = std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EACCES);
+    bytes.clear();
     return false;
   }
-  bytes.resize(done);  // a file that shrank meanwhile is taken as it now is
+  if (got != bytes.size()) {
+    // A read error or a file changing meanwhile: taking the part read could
+    // later write a shortened disk image back.
+    error = "cannot be read whole (" + std::to_string(got) + " of " + std::to_string(bytes.size()) + " bytes)";
+    bytes.clear();
+    return false;
+  }
   return true;
 }
 

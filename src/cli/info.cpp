@@ -11,7 +11,7 @@
 #include "cli/file_io.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
-#include "cli/save_stopgap.h"
+#include "files/names.h"
 #include "files/hobeta_info.h"
 #include "files/load.h"
 #include "model/screen_stats.h"

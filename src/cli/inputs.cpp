@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cli/file_io.h"
-#include "cli/save_stopgap.h"
+#include "files/names.h"
 #include "files/load.h"
 #include "trd/disk.h"
 

@@ -5,7 +5,8 @@
 #include <filesystem>
 
 #include "cli/file_io.h"
-#include "cli/save_stopgap.h"
+#include "files/hobeta.h"
+#include "files/names.h"
 
 namespace kelmarin::cli {
 namespace {

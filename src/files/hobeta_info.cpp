@@ -2,17 +2,9 @@
 
 #include <algorithm>
 
+#include "files/hobeta.h"
+
 namespace kelmarin {
-namespace {
-
-// Byte i of the header counts i * 257 + i, summed to 16 bits.
-std::uint16_t HeaderChecksum(std::span<const std::uint8_t> header) {
-  unsigned sum = 0;
-  for (unsigned i = 0; i < 15; ++i) sum += header[i] * 257u + i;
-  return static_cast<std::uint16_t>(sum);
-}
-
-}  // namespace
 
 HobetaHeaderFields ReadHobetaHeader(std::span<const std::uint8_t> header) {
   HobetaHeaderFields fields;
@@ -23,7 +15,7 @@ HobetaHeaderFields ReadHobetaHeader(std::span<const std::uint8_t> header) {
   fields.length = static_cast<std::uint16_t>(header[11] | (header[12] << 8));
   fields.sectors = header[14];
   fields.storedChecksum = static_cast<std::uint16_t>(header[15] | (header[16] << 8));
-  fields.computedChecksum = HeaderChecksum(header);
+  fields.computedChecksum = HobetaChecksum(header.first<15>());
   return fields;
 }
 
