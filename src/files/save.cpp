@@ -8,6 +8,7 @@
 #include "files/load.h"
 #include "files/names.h"
 #include "files/write.h"
+#include "trd/catalogue.h"
 
 namespace kelmarin {
 namespace {
@@ -27,10 +28,16 @@ ByteSpan Bytes(const ScreenImage& screen, std::size_t offset, std::size_t size) 
 // Writes the screen back into the disk-image entry it was taken from. The
 // image is never created, and the write must lie inside the image as it is
 // now: an image that has gone or shrunk since the entry was taken is left as
-// it stands and the failure is shown.
+// it stands and the failure is shown. An entry whose catalogue gives it fewer
+// sectors than a screen fills is refused: the 6912 bytes would run on into
+// whatever file follows it on the disk.
 void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
   const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
   if (entry.offset < 0) return;
+  if (entry.sectorCount >= 0 && entry.sectorCount < kScreenSectors) {
+    toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + entry.imagePath);
+    return;
+  }
   const std::intmax_t imageSize = RegularFileSize(entry.imagePath);
   const bool inside = imageSize >= static_cast<std::intmax_t>(entry.offset) + static_cast<std::intmax_t>(kScreenSize);
   if (!inside || !OverwriteFileBytes(entry.imagePath, static_cast<std::uint64_t>(entry.offset),

@@ -13,6 +13,7 @@ inline constexpr std::string_view kSaveAsFilters =
     "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C";
 inline constexpr std::string_view kSaveError = "error saving file!";
 inline constexpr std::string_view kLoadScreenFirst = "load screen first!";
+inline constexpr std::string_view kEntryTooSmall = "entry is too small to hold a screen!";
 
 void SaveCommand(Editor& editor, Toolkit& toolkit);
 void SaveAsCommand(Editor& editor, Toolkit& toolkit);

@@ -14,6 +14,8 @@
 #include "app/editor.h"
 #include "display/render.h"
 #include "files/load.h"
+#include "files/save.h"
+#include "model/screen.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Bytes;
+using testing::Message;
 using testing::FakeToolkit;
 using testing::TempDir;
 using Row = std::vector<std::string>;
@@ -83,6 +86,13 @@ class TrdBrowser : public ::testing::Test {
   }
   void Drop(const std::string& paths) { DropTrdImage(editor, toolkit, paths); }
   void Preview(int row) { PreviewTrdEntry(editor, toolkit, row); }
+  // Takes the row's entry and changes every byte of the current screen, so a
+  // write shows as exactly 6912 changed bytes.
+  void TakeAndChangeEveryByte(int row) {
+    Preview(row);
+    TakeTrdEntry(editor, toolkit);
+    for (std::uint8_t& b : editor.screens.current()) b ^= 0xFF;
+  }
 
   TempDir dir;
   FakeToolkit toolkit;
@@ -460,6 +470,98 @@ TEST_F(TrdBrowser, DispatchRoutesDropsClicksAndDoubleClicksOfTheList) {
   EXPECT_EQ(editor.screens.current(), ScreenAt(image, 4096 + 256));
 }
 
+// --- Save of a taken entry ----------------------------------------------------
+
+// The bytes at which two files differ, or every byte of the longer one's tail.
+std::vector<std::size_t> DifferingOffsets(const Bytes& a, const Bytes& b) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+Bytes WithScreenAt(Bytes image, std::size_t offset, const ScreenImage& screen) {
+  std::copy(screen.begin(), screen.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+  return image;
+}
+
+TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallForAScreen) {
+  const std::size_t imageSize = 16 * 4096;
+  // The last entry ends exactly at the end of the image.
+  const std::vector<EntrySpec> entries = {
+      {"a       ", 'C', 16384, 6912, 27, 0, 1},   {"b       ", 'C', 16384, 6912, 30, 9, 10},
+      {"end     ", 'C', 16384, 6912, 27, 5, 14},  {"big     ", 'C', 16384, 6912, 255, 4, 3},
+      {"small   ", 'C', 16384, 6912, 26, 0, 5},   {"empty   ", 'C', 16384, 6912, 0, 0, 7},
+  };
+  ASSERT_EQ(14u * 4096 + 5 * 256 + 6912, imageSize);
+  struct Case {
+    const char* what;
+    int take;
+    int previewAfter;  // -1: none
+    bool written;
+  };
+  const Case cases[] = {
+      {"27 sectors", 0, -1, true},
+      {"30 sectors, deep in the image", 1, -1, true},
+      {"ending at the image's last byte", 2, -1, true},
+      {"255 sectors", 3, -1, true},
+      {"take A, preview B: A is written", 0, 1, true},
+      {"take B, preview the small one: B is written", 1, 4, true},
+      {"26 sectors", 4, -1, false},
+      {"0 sectors", 5, -1, false},
+      {"take the small one, preview A: still refused", 4, 0, false},
+  };
+  const Bytes original = BuildImage(imageSize, entries);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("save.trd", original);
+    toolkit.messages.clear();
+    Drop(path);
+    ASSERT_EQ(editor.TrdListEntryCount, static_cast<int>(entries.size()));
+    TakeAndChangeEveryByte(c.take);
+    const std::size_t offset = static_cast<std::size_t>(entries[c.take].track) * 4096 + entries[c.take].sector * 256u;
+    if (c.previewAfter >= 0) Preview(c.previewAfter);
+
+    SaveCommand(editor, toolkit);
+    const Bytes after = testing::ReadBytes(path);
+    if (c.written) {
+      EXPECT_TRUE(toolkit.messages.empty());
+      EXPECT_EQ(after, WithScreenAt(original, offset, editor.screens.current()));
+      const std::vector<std::size_t> changed = DifferingOffsets(original, after);
+      ASSERT_EQ(changed.size(), kScreenSize);
+      EXPECT_EQ(changed.front(), offset);
+      EXPECT_EQ(changed.back(), offset + kScreenSize - 1);
+    } else {
+      EXPECT_EQ(toolkit.messages,
+                (std::vector<Message>{{"Error", "entry is too small to hold a screen!\n" + path}}));
+      EXPECT_EQ(after, original);
+    }
+    EXPECT_EQ(editor.document.sourceKind, SourceKind::TrdEntry);
+  }
+}
+
+TEST_F(TrdBrowser, SaveOfAnEntryWhoseImageIsGoneReportsItAndMakesNoFile) {
+  const std::string path = Write("gone.trd", BuildImage(16 * 4096, {kMixedEntries[0]}));
+  Drop(path);
+  TakeAndChangeEveryByte(0);
+  std::filesystem::remove(path);
+  SaveCommand(editor, toolkit);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{{"Error", "error saving file!\n" + path}}));
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(TrdBrowser, SaveOfAnEntryInAReadOnlyImageReportsItAndChangesNothing) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop writing";
+  const Bytes original = BuildImage(16 * 4096, {kMixedEntries[0]});
+  const std::string path = Write("locked.trd", original);
+  Drop(path);
+  TakeAndChangeEveryByte(0);
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  SaveCommand(editor, toolkit);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{{"Error", "error saving file!\n" + path}}));
+  EXPECT_EQ(testing::ReadBytes(path), original);
+}
+
 // --- The real disk images of the corpus -----------------------------------
 
 std::string CorpusFile(const std::vector<std::filesystem::path>& files, const std::string& name) {
@@ -561,6 +663,47 @@ TEST_F(TrdBrowser, CorpusTruncatedImagePreviewsZerosPastItsEnd) {
   EXPECT_EQ(editor.TrdBuffer, ScreenAt(image, 16640));
   EXPECT_TRUE(std::all_of(editor.TrdBuffer.begin() + 256, editor.TrdBuffer.end(),
                           [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(TrdBrowser, CorpusEntryEditedAndSavedChangesOnlyItsOwnCellInACopyOfTheImage) {
+  const auto files = testing::CorpusFiles("trd");
+  KELMARIN_REQUIRE_CORPUS(files);
+  struct Case {
+    const char* image;
+    const char* name;
+    std::size_t offset;
+  };
+  const Case cases[] = {
+      {"sp18.trd", "prince_d", 132 * 4096 + 4 * 256},   // 255 sectors in its catalogue entry
+      {"cc999gfx.trd", "hellroad", 38 * 4096 + 11 * 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    const Bytes original = testing::ReadBytes(CorpusFile(files, c.image));
+    ASSERT_FALSE(original.empty());
+    const std::string copy = Write(c.image, original);
+    Drop(copy);
+    const auto row = std::find_if(toolkit.rows.begin(), toolkit.rows.end(),
+                                  [&](const Row& r) { return r[0] == c.name; });
+    ASSERT_NE(row, toolkit.rows.end());
+    Preview(static_cast<int>(row - toolkit.rows.begin()));
+    TakeTrdEntry(editor, toolkit);
+    ASSERT_EQ(editor.screens.current(), ScreenAt(original, c.offset));
+
+    FlipCell(editor.screens.current(), 5, 7);
+    SaveCommand(editor, toolkit);
+    EXPECT_TRUE(toolkit.messages.empty());
+    const Bytes after = testing::ReadBytes(copy);
+    EXPECT_EQ(after, WithScreenAt(original, c.offset, editor.screens.current()));
+    // A cell is eight bitmap bytes and its attribute; all of them lie in the entry.
+    const std::vector<std::size_t> changed = DifferingOffsets(original, after);
+    EXPECT_FALSE(changed.empty());
+    EXPECT_LE(changed.size(), 9u);
+    for (std::size_t at : changed) {
+      EXPECT_GE(at, c.offset);
+      EXPECT_LT(at, c.offset + kScreenSize);
+    }
+  }
 }
 
 }  // namespace
