@@ -71,24 +71,16 @@ int RunApply(const ApplyOptions& options, Run& run) {
   ScreenImage scratch{};
   OutputWriter writer(run);
   for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
-  run.progress().Start(options.inputs.size());
-  for (const std::string& argument : options.inputs) {
-    ScreenInput input;
-    if (!LoadScreenInput(argument, input, error)) {
-      run.Fail(argument, error);
+  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
+    ApplyOperationSteps(steps, input.screen, scratch, tables);
+    if (options.inPlace) {
+      if (!WriteBack(input, error)) run.Fail(argument, error);
     } else {
-      ApplyOperationSteps(steps, input.screen, scratch, tables);
-      if (options.inPlace) {
-        if (!WriteBack(input, error)) run.Fail(argument, error);
-      } else {
-        const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-        const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
-        writer.Write(argument, target.path, {bytes});
-      }
+      const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
+      const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
+      writer.Write(argument, target.path, {bytes});
     }
-    run.progress().Step();
-  }
-  run.progress().Erase();
+  });
   return run.Status();
 }
 

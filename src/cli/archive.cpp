@@ -150,20 +150,12 @@ int RunAdd(const AddOptions& options, Run& run) {
     return run.Status();
   }
   int added = 0;
-  run.progress().Start(options.screens.size());
-  for (const std::string& argument : options.screens) {
-    ScreenInput input;
-    if (!LoadScreenInput(argument, input, error)) {
-      run.Fail(argument, error);
-    } else {
-      const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
-      const TrdAddResult result = AddScreenToTrd(image.bytes, name, input.screen);
-      if (result.index < 0) run.Fail(argument, "not added to " + options.image + ": " + result.error);
-      else ++added;
-    }
-    run.progress().Step();
-  }
-  run.progress().Erase();
+  ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
+    const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
+    const TrdAddResult result = AddScreenToTrd(image.bytes, name, input.screen);
+    if (result.index < 0) run.Fail(argument, "not added to " + options.image + ": " + result.error);
+    else ++added;
+  });
   if (added > 0 && !WriteWholeFile(options.image, {image.bytes}, error))
     run.Fail(options.image, error + "; no screen was added");
   return run.Status();

@@ -42,12 +42,8 @@ int RunConvert(const ConvertOptions& options, Run& run) {
   }
   OutputWriter writer(run);
   for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
-  run.progress().Start(options.inputs.size());
-  for (const std::string& argument : options.inputs) {
-    ScreenInput input;
-    if (!LoadScreenInput(argument, input, error)) {
-      run.Fail(argument, error);
-    } else if (options.split) {
+  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
+    if (options.split) {
       const std::string base = SplitBase(input, options.output.empty() ? nullptr : &plan);
       const std::span<const std::uint8_t> bytes(input.screen);
       writer.Write(argument, base + ".screen", {bytes.first(kBitmapSize)});
@@ -57,9 +53,7 @@ int RunConvert(const ConvertOptions& options, Run& run) {
       const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
       writer.Write(argument, target.path, {bytes});
     }
-    run.progress().Step();
-  }
-  run.progress().Erase();
+  });
   return run.Status();
 }
 

@@ -175,4 +175,20 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
+void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
+                        const std::function<void(const std::string& argument, ScreenInput& input)>& work) {
+  std::string error;
+  run.progress().Start(arguments.size());
+  for (const std::string& argument : arguments) {
+    ScreenInput input;
+    if (LoadScreenInput(argument, input, error)) {
+      work(argument, input);
+    } else {
+      run.Fail(argument, error);
+    }
+    run.progress().Step();
+  }
+  run.progress().Erase();
+}
+
 }  // namespace kelmarin::cli

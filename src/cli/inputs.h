@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/run.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
 #include "trd/scl.h"
@@ -47,6 +49,12 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index);
 // A screen file, or IMAGE:ENTRY when no file has the whole argument as its
 // name; false, saying why, when it names no screen.
 bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::string& error);
+
+// The loop of the commands that take many screens: each argument is loaded
+// in turn, one that names no screen is reported, the others go to work; the
+// progress bar follows the loop and is erased after it.
+void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
+                        const std::function<void(const std::string& argument, ScreenInput& input)>& work);
 
 // The file an argument reads, found without reading it: the argument, or the
 // image of IMAGE:ENTRY; empty when it names nothing.

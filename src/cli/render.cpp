@@ -97,20 +97,12 @@ int RunRender(const RenderOptions& options, Run& run) {
   PictureWork work;
   Canvas canvas;
   std::vector<std::uint8_t> png;
-  run.progress().Start(options.inputs.size());
-  for (const std::string& argument : options.inputs) {
-    ScreenInput input;
-    if (!LoadScreenInput(argument, input, error)) {
-      run.Fail(argument, error);
-    } else {
-      RenderPicture(input.screen, picture, work, canvas);
-      const std::string path = plan.folder ? plan.In(input.ownName + ".png") : plan.path;
-      if (!EncodePng(canvas, png)) run.Fail(argument, "the PNG could not be made");
-      else writer.Write(argument, path, {png});
-    }
-    run.progress().Step();
-  }
-  run.progress().Erase();
+  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
+    RenderPicture(input.screen, picture, work, canvas);
+    const std::string path = plan.folder ? plan.In(input.ownName + ".png") : plan.path;
+    if (!EncodePng(canvas, png)) run.Fail(argument, "the PNG could not be made");
+    else writer.Write(argument, path, {png});
+  });
   return run.Status();
 }
 
