@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QSet>
+#include <QStandardPaths>
 
 #include "app/qt/file_dialog.h"
 #include "window_fixture.h"
@@ -162,6 +163,32 @@ class FileDialogTest : public QObject {
     QVERIFY(answer.answered());
     QVERIFY(result.path.empty());
     for (int i = 0; i < 3; ++i) QCOMPARE(listed[std::size_t(i)], expected[std::size_t(i)]);
+  }
+
+  void dialogLeavesNoTraceForTheNextRun() {
+    // Qt's dialog would record the folders it visited in the user's settings
+    // file and open there next time; every run starts the same way instead.
+    const QString store =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QtProject.conf");
+    const bool existed = QFile::exists(store);
+    QFile before(store);
+    const QByteArray contents = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray();
+    before.close();
+
+    const QTemporaryDir visited;
+    QVERIFY(visited.isValid());
+    {
+      WindowFixture f;
+      const ModalAnswer answer = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(visited.path());
+        CancelFileDialog(dialog);
+      });
+      f.toolkit().RunFileDialog("Please choose file to load", "All files (*.*)|*.*", 0);
+      QVERIFY(answer.answered());
+    }
+    QCOMPARE(QFile::exists(store), existed);
+    QFile after(store);
+    QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), contents);
   }
 
   void filterIndexFollowsTheSelection() {

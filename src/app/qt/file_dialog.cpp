@@ -1,10 +1,22 @@
 #include "app/qt/file_dialog.h"
 
 #include <QFileDialog>
+#include <QSettings>
 
 #include "app/qt/qt_text.h"
 
 namespace kelmarin::qt {
+namespace {
+
+// Qt's dialog records the folders it visited in the user's settings file and
+// opens in the last of them next time. The program keeps nothing between
+// runs, so that store points where nothing can be read or written; within a
+// run the dialog still reopens in the folder it was last in.
+void KeepNoDialogSettings() {
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+}  // namespace
 
 QList<NameFilter> ParseNameFilters(std::string_view filters) {
   const QStringList parts = FromCoreText(filters).split(u'|');
@@ -29,6 +41,7 @@ FileDialogResult RunScreenFileDialog(QWidget* parent, std::string_view title, st
     shown.append(pair.display.simplified());
   }
 
+  KeepNoDialogSettings();
   QFileDialog dialog(parent, FromCoreText(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
