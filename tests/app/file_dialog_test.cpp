@@ -165,6 +165,39 @@ class FileDialogTest : public QObject {
     for (int i = 0; i < 3; ++i) QCOMPARE(listed[std::size_t(i)], expected[std::size_t(i)]);
   }
 
+  void typedNameInAMissingFolderIsRefused() {
+    // The dialog stays open with a warning; a name of a missing file in an
+    // existing folder is then taken.
+    WindowFixture f;
+    auto warning = std::make_shared<SeenMessage>();
+    bool warned = false;
+    bool stayedOpen = false;
+    const ModalAnswer answer = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
+      // Typed as a user types: into the focused name field of the active
+      // dialog (offscreen, nothing activates it again after the warning).
+      auto typeIntoActive = [dialog](const QString& name) {
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog)) dialog->reject();
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setFocus();
+        TypeNameAndConfirm(dialog, name);
+      };
+      dialog->setDirectory(dir_.path());
+      const ModalAnswer refusal = AnswerMessageBox(warning);
+      typeIntoActive(QStringLiteral("no such folder/pic.scr"));
+      warned = refusal.answered();
+      stayedOpen = dialog->isVisible();
+      typeIntoActive(QStringLiteral("new pic.scr"));
+      if (dialog->isVisible()) dialog->reject();
+    });
+    const FileDialogResult result = f.toolkit().RunFileDialog(
+        "Please choose file to load", "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr", 1);
+    QVERIFY(answer.answered());
+    QVERIFY(warned);
+    QVERIFY2(warning->text.contains(QStringLiteral("no such folder")), qPrintable(warning->text));
+    QVERIFY(stayedOpen);
+    QCOMPARE(result.path, CorePath(dir_.filePath(QStringLiteral("new pic.scr"))));
+  }
+
   void dialogLeavesNoTraceForTheNextRun() {
     // Qt's dialog would record the folders it visited in the user's settings
     // file and open there next time; every run starts the same way instead.

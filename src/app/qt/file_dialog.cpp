@@ -1,12 +1,34 @@
 #include "app/qt/file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QSettings>
 
 #include "app/qt/qt_text.h"
 
 namespace kelmarin::qt {
 namespace {
+
+// Qt's dialog takes any typed name in AnyFile mode; a name whose folder does
+// not exist is refused here with a warning, and the dialog stays open.
+class ScreenFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty() && !chosen.first().isEmpty()) {
+      const QFileInfo file(chosen.first());
+      if (!file.isDir() && !file.dir().exists()) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("%1\nThe folder does not exist.").arg(file.path()));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
 
 // Qt's dialog records the folders it visited in the user's settings file and
 // opens in the last of them next time. The program keeps nothing between
@@ -42,7 +64,7 @@ FileDialogResult RunScreenFileDialog(QWidget* parent, std::string_view title, st
   }
 
   KeepNoDialogSettings();
-  QFileDialog dialog(parent, FromCoreText(title));
+  ScreenFileDialog dialog(parent, FromCoreText(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -1,7 +1,7 @@
 // The file dialog the commands ask for: Qt's own dialog (never the desktop's),
 // opening with a title, a filter list given as "display|pattern|..." pairs and
-// a preselected filter; a typed name of a file that does not exist is taken.
-// It keeps nothing for the next run.
+// a preselected filter; a typed name of a file that does not exist is taken
+// when its folder exists. It keeps nothing for the next run.
 #pragma once
 
 #include <QString>
