@@ -598,6 +598,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.toolkit().SelectedIndex(ControlId::TrdList), 1);
     QTest::qWait(QApplication::doubleClickInterval() + 50);
 
+    // A click on the empty part clears that selection and is not reported.
+    f.clearEvents();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+    QCOMPARE(f.count(EventKind::Control, 9), 0);
+    QCOMPARE(f.toolkit().SelectedIndex(ControlId::TrdList), -1);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+
     // A double click on a row: the click, then the double click, once each.
     const QPoint third = list->visualItemRect(list->topLevelItem(2)).center();
     f.clearEvents();
