@@ -542,14 +542,17 @@ class MainWindowTest : public QObject {
       QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
 
-    // With the button held the canvas keeps the pointer: motion outside is
-    // still reported to it, with the position as it is.
+    // While a button is held the pointer is confined to the canvas: motion
+    // beyond its edge puts the pointer back on the nearest canvas pixel, and
+    // every report comes from inside the canvas.
     f.clearEvents();
     QTest::mousePress(handle, Qt::LeftButton, {}, InWindow(colour, {10, 10}, w));
     QTest::mouseMove(handle, InWindow(colour, {-20, 390}, w));
     QTRY_VERIFY(f.count(EventKind::Control, 1, ControlEventType::MouseMove) >= 1);
-    QCOMPARE(QPoint(f.events().back().x, f.events().back().y), QPoint(-20, 390));
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, InWindow(colour, {-20, 390}, w));
+    for (const Event& e : f.events()) QVERIFY(colour->rect().contains(e.x, e.y));
+    QCOMPARE(QPoint(f.events().back().x, f.events().back().y), QPoint(0, 383));
+    QCOMPARE(QCursor::pos(), colour->mapToGlobal(QPoint(0, 383)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, InWindow(colour, {0, 383}, w));
     QCOMPARE(f.count(EventKind::Control, 0), 0);
   }
 

@@ -1,11 +1,13 @@
 #include "app/qt/canvas_widget.h"
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace kelmarin::qt {
@@ -32,15 +34,21 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
 }
 
 void CanvasWidget::Report(ControlEventType type, QMouseEvent* event) {
-  // Positions outside the canvas (the pointer is held while a button is down)
-  // are passed on as they are; the handlers keep to the screen's cells.
   const QPointF p = event->position();
+  QPoint at(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+  // While a button is held the pointer is confined to the canvas: a position
+  // beyond its edge becomes the nearest canvas pixel, and the pointer is put
+  // back there.
+  if (event->buttons() != Qt::NoButton && !rect().contains(at)) {
+    at = QPoint(std::clamp(at.x(), 0, width() - 1), std::clamp(at.y(), 0, height() - 1));
+    QCursor::setPos(screen(), mapToGlobal(at));
+  }
   Event report;
   report.kind = EventKind::Control;
   report.id = static_cast<int>(id_);
   report.type = type;
-  report.x = static_cast<int>(std::floor(p.x()));
-  report.y = static_cast<int>(std::floor(p.y()));
+  report.x = at.x();
+  report.y = at.y();
   sink_(report);
 }
 

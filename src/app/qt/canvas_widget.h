@@ -1,6 +1,7 @@
 // A pixel canvas: shows one of the Editor's Canvas buffers as it stands,
-// reports button presses and pointer motion in canvas pixels, and, when asked,
-// takes dropped files. The buffer is drawn in place, never copied.
+// reports button presses and pointer motion in canvas pixels (keeping the
+// pointer on it while a button is held), and, when asked, takes dropped
+// files. The buffer is drawn in place, never copied.
 #pragma once
 
 #include <QFrame>
