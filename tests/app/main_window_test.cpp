@@ -643,6 +643,10 @@ class MainWindowTest : public QObject {
     t.SetWindowTitle("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\xC3\xA9.scr");
     QCOMPARE(f.window().windowTitle(),
              QString::fromUtf8("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\u00e9.scr"));
+    // What the window shows, also for a name holding Qt's "[*]" placeholder.
+    t.SetWindowTitle("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr");
+    QCOMPARE(f.window().windowHandle()->title(),
+             QStringLiteral("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr"));
     t.ShowTab(1);
     QCOMPARE(f.control<QTabWidget>("MainPanel")->currentIndex(), 1);
     t.ShowTab(0);

@@ -68,7 +68,13 @@ int QtToolkit::SelectedIndex(ControlId control) {
   return -1;
 }
 
-void QtToolkit::SetWindowTitle(std::string_view title) { window_.setWindowTitle(FromCoreText(title)); }
+void QtToolkit::SetWindowTitle(std::string_view title) {
+  // Qt takes "[*]" in a title for the place of its modified mark and shows a
+  // doubled one as one; doubled here, a file name holding it shows as it is.
+  QString shown = FromCoreText(title);
+  shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  window_.setWindowTitle(shown);
+}
 
 void QtToolkit::ClearListRows(ControlId list) {
   if (auto* view = As<TrdListWidget>(window_, list)) view->clear();
