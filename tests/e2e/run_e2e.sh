@@ -76,7 +76,11 @@ timeout 10 xdotool mousemove 1 1 || fail "cannot move the pointer"
 screen=$(timeout 30 "$tool" pick-screen "$corpus" "$work/pattern.scr") || fail "no screen to show"
 echo "e2e: showing $screen"
 
-"$kelmarin" "$screen" >"$work/kelmarin.log" 2>&1 &
+# Started with a copy whose name has a blank and a byte that is not UTF-8:
+# the argument must reach the loading byte for byte.
+named="$work/my pic "$'\xe9'".scr"
+cp "$screen" "$named" || fail "cannot copy $screen"
+"$kelmarin" "$named" >"$work/kelmarin.log" 2>&1 &
 app=$!
 pids+=($app)
 

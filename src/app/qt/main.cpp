@@ -1,7 +1,6 @@
 // The program: the toolkit, the state of the run, the window, the event loop;
 // then everything is freed and the process ends with status 0.
 #include <QApplication>
-#include <QFile>
 #include <memory>
 
 #include "app/editor.h"
@@ -11,9 +10,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   auto editor = std::make_unique<kelmarin::Editor>();
 
+  // The arguments as the system gave them (Qt has taken out its own options),
+  // so a file name reaches the loading byte for byte, whatever its encoding.
   std::vector<std::string> arguments;
-  const QStringList all = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(QFile::encodeName(all[i]).toStdString());
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
   {
     kelmarin::qt::MainWindow window(*editor, arguments);
