@@ -30,12 +30,18 @@ ByteSpan Bytes(const ScreenImage& screen, std::size_t offset, std::size_t size) 
 // now: an image that has gone or shrunk since the entry was taken is left as
 // it stands and the failure is shown. An entry whose catalogue gives it fewer
 // sectors than a screen fills is refused: the 6912 bytes would run on into
-// whatever file follows it on the disk.
+// whatever file follows it on the disk. So is an entry that starts on track
+// 0, which only a damaged image has: the screen would overwrite the catalogue
+// and the disk info sector.
 void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
   const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
   if (entry.offset < 0) return;
   if (entry.sectorCount >= 0 && entry.sectorCount < kScreenSectors) {
     toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + entry.imagePath);
+    return;
+  }
+  if (entry.offset < static_cast<std::int32_t>(kTrdCatalogueBytes)) {
+    toolkit.ShowMessage("Error", std::string(kEntryOnCatalogueTrack) + "\n" + entry.imagePath);
     return;
   }
   const std::intmax_t imageSize = RegularFileSize(entry.imagePath);

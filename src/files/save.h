@@ -14,6 +14,7 @@ inline constexpr std::string_view kSaveAsFilters =
 inline constexpr std::string_view kSaveError = "error saving file!";
 inline constexpr std::string_view kLoadScreenFirst = "load screen first!";
 inline constexpr std::string_view kEntryTooSmall = "entry is too small to hold a screen!";
+inline constexpr std::string_view kEntryOnCatalogueTrack = "entry lies on the catalogue track!";
 
 void SaveCommand(Editor& editor, Toolkit& toolkit);
 void SaveAsCommand(Editor& editor, Toolkit& toolkit);

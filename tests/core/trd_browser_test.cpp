@@ -485,13 +485,14 @@ Bytes WithScreenAt(Bytes image, std::size_t offset, const ScreenImage& screen) {
   return image;
 }
 
-TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallForAScreen) {
+TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallOrOnTheCatalogueTrack) {
   const std::size_t imageSize = 16 * 4096;
   // The last entry ends exactly at the end of the image.
   const std::vector<EntrySpec> entries = {
       {"a       ", 'C', 16384, 6912, 27, 0, 1},   {"b       ", 'C', 16384, 6912, 30, 9, 10},
       {"end     ", 'C', 16384, 6912, 27, 5, 14},  {"big     ", 'C', 16384, 6912, 255, 4, 3},
       {"small   ", 'C', 16384, 6912, 26, 0, 5},   {"empty   ", 'C', 16384, 6912, 0, 0, 7},
+      {"system  ", 'C', 16384, 6912, 27, 8, 0},  // over the disk info sector
   };
   ASSERT_EQ(14u * 4096 + 5 * 256 + 6912, imageSize);
   struct Case {
@@ -499,6 +500,7 @@ TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallForAScreen) {
     int take;
     int previewAfter;  // -1: none
     bool written;
+    const char* refusal = "entry is too small to hold a screen!";
   };
   const Case cases[] = {
       {"27 sectors", 0, -1, true},
@@ -510,6 +512,7 @@ TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallForAScreen) {
       {"26 sectors", 4, -1, false},
       {"0 sectors", 5, -1, false},
       {"take the small one, preview A: still refused", 4, 0, false},
+      {"on track 0, over the catalogue", 6, -1, false, "entry lies on the catalogue track!"},
   };
   const Bytes original = BuildImage(imageSize, entries);
   for (const Case& c : cases) {
@@ -533,7 +536,7 @@ TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallForAScreen) {
       EXPECT_EQ(changed.back(), offset + kScreenSize - 1);
     } else {
       EXPECT_EQ(toolkit.messages,
-                (std::vector<Message>{{"Error", "entry is too small to hold a screen!\n" + path}}));
+                (std::vector<Message>{{"Error", std::string(c.refusal) + "\n" + path}}));
       EXPECT_EQ(after, original);
     }
     EXPECT_EQ(editor.document.sourceKind, SourceKind::TrdEntry);
