@@ -117,6 +117,9 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
 
   if (info.firstFreeSector >= kTrdSectorsPerTrack) {
     problems.push_back("the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15");
+  } else if (info.firstFreeTrack == 0) {
+    problems.push_back("the first free sector (" + TrackAndSector(0, info.firstFreeSector) +
+                       ") lies on track 0, which holds the catalogue");
   } else if (geometry.cylinders != 0) {
     const int expected = geometry.totalSectors() - info.firstFreeIndex();
     if (expected != info.freeSectors)
@@ -129,6 +132,7 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
     const TrdCatalogueEntry& e = entries[i];
     if (e.firstSector >= kTrdSectorsPerTrack)
       problems.push_back(EntryName(i, e) + " starts at sector " + std::to_string(e.firstSector) + ", not 0-15");
+    if (e.firstTrack == 0) problems.push_back(EntryName(i, e) + " starts on track 0, which holds the catalogue");
     if (std::size_t(e.offset()) + std::size_t(e.sectors) * kTrdSectorSize > image.size())
       problems.push_back(EntryName(i, e) + " runs past the end of the image");
     else if (EntryStartIndex(e) + e.sectors > info.firstFreeIndex())
@@ -211,6 +215,9 @@ std::string PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const Scr
   if (IsDeletedTrdEntry(e)) return EntryName(index, e) + " is deleted";
   if (e.sectors < kScreenSectors)
     return EntryName(index, e) + " has " + std::to_string(e.sectors) + " sectors; a screen needs 27";
+  // Track 0 is the catalogue and the disk info sector; a screen written there
+  // would destroy the disk's directory.
+  if (e.firstTrack == 0) return EntryName(index, e) + " starts on track 0, which holds the catalogue";
   const std::size_t offset = static_cast<std::size_t>(e.offset());
   if (offset + kScreenSize > image.size()) return EntryName(index, e) + " runs past the end of the image";
   std::copy(screen.begin(), screen.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -247,6 +254,11 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
   }
   if (info.firstFreeSector >= kTrdSectorsPerTrack) {
     result.error = "the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15; refusing to write";
+    return result;
+  }
+  if (info.firstFreeTrack == 0) {
+    result.error = "the first free sector (" + TrackAndSector(0, info.firstFreeSector) +
+                   ") lies on track 0, which holds the catalogue; refusing to write";
     return result;
   }
   if (info.freeSectors < kScreenSectors) {

@@ -83,6 +83,8 @@ TEST(TrdCheck, TheBuiltDiskIsSoundAndEachFaultIsNamed) {
       {"deleted mark", [](Bytes& b) { b[16] = 1; }, "counts 0 deleted files, 1 entries"},
       {"free sectors", [](Bytes& b) { b[2048 + 0xE5] = 0; }, "free sectors"},
       {"first free sector", [](Bytes& b) { b[2048 + 0xE1] = 16; }, "first free sector 16"},
+      {"first free on track 0", [](Bytes& b) { b[2048 + 0xE2] = 0; }, "lies on track 0, which holds the catalogue"},
+      {"entry on track 0", [](Bytes& b) { b[16 + 15] = 0; }, "entry #1 \"pic.C\" starts on track 0"},
       {"entry past the first free", [](Bytes& b) { b[32 + 13] = 200; }, "entry #2 \"small.C\" reaches past"},
       {"entry past the end", [](Bytes& b) { b[32 + 15] = 200; }, "entry #2 \"small.C\" runs past the end"},
       {"length over sectors", [](Bytes& b) { b[11] = 0x01; b[12] = 0x02; }, "entry #0 \"boot.B\" is 513 bytes"},
@@ -294,6 +296,15 @@ TEST(TrdAdd, RefusesAndLeavesTheImageAsItWas) {
       {"disk type", spoiled([](Bytes& b) { b[2048 + 0xE3] = 0; }), "new", "disk type 0x00"},
       {"too short", spoiled([](Bytes& b) { b.resize(2048); }), "new", "too short"},
       {"blank name", sound, "   ", "cannot be a file name"},
+      // A hostile disk info pointing into the catalogue's track: writing there
+      // would put the screen over the catalogue and the disk info sector.
+      {"first free on track 0", spoiled([](Bytes& b) {
+         for (std::size_t i = 0; i < 48; ++i) b[i] = 0;
+         b[2048 + 0xE4] = 0;
+         b[2048 + 0xE1] = 9;
+         b[2048 + 0xE2] = 0;
+       }),
+       "new", "lies on track 0, which holds the catalogue"},
   };
   for (const Case& c : cases) {
     Bytes image = c.image;
@@ -327,6 +338,8 @@ TEST(TrdPut, OverwritesTheEntryInPlaceOrRefuses) {
   deleted[16] = 1;
   Bytes cut = before;
   cut.resize(4096 + 256 + 6911);
+  Bytes onTrackZero = before;
+  onTrackZero[16 + 15] = 0;  // "pic" said to start at track 0, sector 1
   struct Case {
     const char* fault;
     Bytes image;
@@ -339,6 +352,7 @@ TEST(TrdPut, OverwritesTheEntryInPlaceOrRefuses) {
       {"negative", before, -1, "no entry #-1"},
       {"deleted", deleted, 1, "is deleted"},
       {"past the end", cut, 1, "runs past the end of the image"},
+      {"on track 0", onTrackZero, 1, "entry #1 \"pic.C\" starts on track 0, which holds the catalogue"},
   };
   for (const Case& c : cases) {
     Bytes copy = c.image;
