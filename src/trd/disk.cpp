@@ -122,9 +122,13 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
                        ") lies on track 0, which holds the catalogue");
   } else if (geometry.cylinders != 0) {
     const int expected = geometry.totalSectors() - info.firstFreeIndex();
-    if (expected != info.freeSectors)
+    if (expected < 0)
+      problems.push_back("the first free sector (" + TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
+                         ") lies past the end of a disk of type " + HexByte(info.diskType) + " (" +
+                         std::to_string(geometry.totalSectors()) + " sectors)");
+    else if (expected != info.freeSectors)
       problems.push_back("the disk info counts " + std::to_string(info.freeSectors) + " free sectors, the disk has " +
-                         std::to_string(std::max(expected, 0)) + " after its first free sector (" +
+                         std::to_string(expected) + " after its first free sector (" +
                          TrackAndSector(info.firstFreeTrack, info.firstFreeSector) + ")");
   }
 
@@ -272,9 +276,16 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
   }
   const int first = info.firstFreeIndex();
   const std::size_t offset = std::size_t(first) * kTrdSectorSize;
-  if (offset + kScreenSize > image.size() || first + kScreenSectors > geometry.totalSectors()) {
+  if (first + kScreenSectors > geometry.totalSectors()) {
     result.error = "the disk is full: the free space at " + TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
-                   " runs past the end of the " + (offset + kScreenSize > image.size() ? "image" : "disk");
+                   " runs past the end of the disk";
+    return result;
+  }
+  if (offset + kScreenSize > image.size()) {
+    // The disk has room but the image was cut short: it is not grown.
+    result.error = "the image is " + std::to_string(image.size()) + " bytes, cut short: the free space at " +
+                   TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
+                   " runs past the end of the image; refusing to write";
     return result;
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {

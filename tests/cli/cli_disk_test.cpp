@@ -211,7 +211,10 @@ TEST(CliTrd, CorpusImagesTakeScreensOutAndIn) {
     const std::string name = path.filename().string();
     if (name == "sp18.trd" || name == "e96info2.trd" || name == "rush.trd") {
       EXPECT_EQ(r.status, 1) << name;
-      EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << name << ": " << r.err;
+      // e96info2.trd has room on its disk, but the image ends after its used tracks.
+      EXPECT_NE(r.err.find(name == "e96info2.trd" ? "the image is 16896 bytes, cut short" : "the disk is full"),
+                std::string::npos)
+          << name << ": " << r.err;
       EXPECT_EQ(after, before) << name;
       continue;
     }
