@@ -242,7 +242,10 @@ int RunInfo(const InfoOptions& options, Run& run) {
     Report report;
     std::string error;
     if (Describe(file, report, error)) {
-      if (!options.json) std::cout << report.text.str() << std::flush;
+      if (!options.json) {
+        run.progress().Erase();  // the report starts where the bar stood
+        std::cout << report.text.str() << std::flush;
+      }
     } else {
       run.Fail(file, error);
       report.json["error"] = QString::fromStdString(error);

@@ -200,6 +200,29 @@ TEST(CliInfo, AFailingFileIsNamedAndTheOthersStillReported) {
   EXPECT_EQ(reports[0]["error"].toString().toStdString(), "is not a screen, Hobeta, TRD or SCL file (100 bytes)");
 }
 
+TEST(CliInfo, OnATerminalTheProgressBarIsErasedBeforeEachReport) {
+  TempDir dir;
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(4)));
+  // Enough inputs that the run outlasts the moment before the bar is shown.
+  std::vector<std::string> args{"info"};
+  args.insert(args.end(), 20000, "p.scr");
+  const std::string shown = RunCliOnTerminal(args, dir.path());
+  ASSERT_NE(shown.find("p.scr: screen file"), std::string::npos) << shown.substr(0, 200);
+  std::size_t bars = 0;
+  for (std::size_t at = shown.find("\r["); at != std::string::npos; at = shown.find("\r[", at + 1)) {
+    ++bars;
+    // The bar ends with its count ("] 123/20000"); the next thing on the
+    // terminal is its erasing, not a report written on after it.
+    std::size_t end = shown.find("] ", at);
+    ASSERT_NE(end, std::string::npos);
+    end = shown.find_first_not_of("0123456789/", end + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(shown.compare(end, 4, "\r\033[K"), 0) << shown.substr(at, 120);
+    if (HasFailure()) break;
+  }
+  if (bars == 0) GTEST_SKIP() << "the run ended before the progress bar is shown";
+}
+
 TEST(CliInfo, CorpusFiguresAgreeWithTheCore) {
   KELMARIN_REQUIRE_CORPUS_DIR();
   std::vector<std::string> files;
