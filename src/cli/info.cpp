@@ -50,8 +50,9 @@ struct Report {
     text << "  sound: " << (problems.empty() ? "yes" : "no") << '\n';
     QJsonArray list;
     for (const std::string& p : problems) {
-      text << "    - " << p << '\n';
-      list.append(QString::fromStdString(p));
+      // Problems quote catalogue names: their bytes are shown as the catalogue listing shows them.
+      text << "    - " << PrintableText(p) << '\n';
+      list.append(JsonText(p));
     }
     json["sound"] = problems.empty();
     json["problems"] = list;

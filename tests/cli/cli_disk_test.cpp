@@ -156,6 +156,23 @@ TEST(CliTrd, AddAndPutRefuseWithTheReasonAndLeaveTheImageAsItWas) {
   }
 }
 
+TEST(CliTrd, NamesFromTheImageReachTheTerminalEscaped) {
+  TempDir dir;
+  Bytes image = ThreeFileTrdImage(ToBytes(PatternScreen(3)));
+  const std::string hostile = "\x1b]0;x\x07\x1b[2J";  // sets the title, clears the screen
+  std::copy(hostile.begin(), hostile.begin() + 8, image.begin() + 32);
+  image[32 + 12] = 0x10;  // 4140 bytes in 2 sectors: info names the entry
+  WriteBytes(dir.file("d.trd"), image);
+  WriteBytes(dir.file("s.scr"), ToBytes(PatternScreen(2)));
+  const CliResult put = RunCli({"trd", "put", dir.file("d.trd"), "#2", dir.file("s.scr")});
+  EXPECT_EQ(put.status, 1);
+  EXPECT_NE(put.err.find("\"\\x1B]0;x\\x07\\x1B[.C\" has 2 sectors"), std::string::npos) << put.err;
+  const CliResult info = RunCli({"info", dir.file("d.trd")});
+  EXPECT_NE(info.out.find("- entry #2 \"\\x1B]0;x\\x07\\x1B[.C\" is 4140 bytes long"), std::string::npos) << info.out;
+  for (const std::string& shown : {put.err, info.out})
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+}
+
 TEST(CliTrd, OneScreenRefusedTheOthersStillAdded) {
   TempDir dir;
   WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
