@@ -97,6 +97,11 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   writer.AddInput(options.image);
   run.progress().Start(chosen.size());
   for (const int index : chosen) {
+    if (!EntryDataPresent(archive, index, error)) {
+      run.Fail(options.image + ":#" + std::to_string(index), error);
+      run.progress().Step();
+      continue;
+    }
     const ScreenInput input = EntryInput(archive, index);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
     const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
