@@ -67,6 +67,7 @@ int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
 int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (options.entries.empty() && !options.screens)
     throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
+  if (options.output.empty()) throw UsageError("-o needs the name of a file or a folder");
   const std::optional<ScreenFormat> to = FormatNamed(options.to);
   ArchiveFile archive;
   std::string error;

@@ -57,6 +57,7 @@ std::string OutputPlan::In(const std::string& name) const { return (fs::path(pat
 
 bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
                 bool severalAlways) {
+  if (output.empty()) throw UsageError("-o needs the name of a file or a folder");
   std::error_code code;
   const fs::file_status status = fs::status(fs::path(output), code);
   const bool isFolder = status.type() == fs::file_type::directory;

@@ -41,8 +41,8 @@ struct OutputPlan {
 
 // -o for this many results: a folder when there are several or may be
 // (severalAlways), or when it names a folder or ends in a slash, else one
-// file. A missing folder is made. Throws UsageError for several results and
-// a file; false with error when the folder cannot be made.
+// file. A missing folder is made. Throws UsageError for an empty name and for
+// several results and a file; false with error when the folder cannot be made.
 bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
                 bool severalAlways = false);
 
