@@ -30,6 +30,7 @@ struct GetOptions {
   std::string output;
   std::string to;
   bool screens = false;
+  bool force = false;
 };
 
 struct PutOptions {
@@ -66,6 +67,7 @@ int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
 int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (options.entries.empty() && !options.screens)
     throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
+  if (options.output.empty()) throw UsageError("-o needs the name of a file or a folder");
   const std::optional<ScreenFormat> to = FormatNamed(options.to);
   ArchiveFile archive;
   std::string error;
@@ -93,10 +95,15 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
     return run.Status();
   }
   RequireKnownFormat(plan, to);
-  OutputWriter writer(run);
+  OutputWriter writer(run, options.force);
   writer.AddInput(options.image);
   run.progress().Start(chosen.size());
   for (const int index : chosen) {
+    if (!EntryDataPresent(archive, index, error)) {
+      run.Fail(options.image + ":#" + std::to_string(index), error);
+      run.progress().Step();
+      continue;
+    }
     const ScreenInput input = EntryInput(archive, index);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
     const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
@@ -183,6 +190,7 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
       ->required();
   command->add_option("--to", options->to, "The format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
   command->add_flag("--screens", options->screens, "Every entry of 6912 bytes as well");
+  command->add_flag("--force", options->force, kForceHelp);
   command->footer(kExitStatusHelp);
   command->callback([&action, options, kind] {
     action = [options, kind](Run& run) { return RunGet(*options, kind, run); };

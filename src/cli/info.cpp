@@ -50,8 +50,9 @@ struct Report {
     text << "  sound: " << (problems.empty() ? "yes" : "no") << '\n';
     QJsonArray list;
     for (const std::string& p : problems) {
-      text << "    - " << p << '\n';
-      list.append(QString::fromStdString(p));
+      // Problems quote catalogue names: their bytes are shown as the catalogue listing shows them.
+      text << "    - " << PrintableText(p) << '\n';
+      list.append(JsonText(p));
     }
     json["sound"] = problems.empty();
     json["problems"] = list;
@@ -242,7 +243,10 @@ int RunInfo(const InfoOptions& options, Run& run) {
     Report report;
     std::string error;
     if (Describe(file, report, error)) {
-      if (!options.json) std::cout << report.text.str() << std::flush;
+      if (!options.json) {
+        run.progress().Erase();  // the report starts where the bar stood
+        std::cout << report.text.str() << std::flush;
+      }
     } else {
       run.Fail(file, error);
       report.json["error"] = QString::fromStdString(error);

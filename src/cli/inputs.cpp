@@ -1,5 +1,6 @@
 #include "cli/inputs.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/file_io.h"
@@ -103,6 +104,18 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
   return true;
 }
 
+bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error) {
+  const TrdCatalogueEntry& entry = archive.entries[index];
+  const std::size_t start =
+      archive.isScl ? archive.scl.dataOffsets[index] : static_cast<std::size_t>(entry.offset());
+  const std::size_t own = std::min(std::size_t(entry.sectors) * kTrdSectorSize, kScreenSize);
+  if (start < archive.bytes.size() && own <= archive.bytes.size() - start) return true;
+  error = "entry #" + std::to_string(index) + " \"" + TrdEntryLabel(entry) + "\" runs past the end of the " +
+          (archive.isScl ? "archive" : "image") + " (" + std::to_string(archive.bytes.size()) +
+          " bytes); its screen is not there to read";
+  return false;
+}
+
 ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   ScreenInput input;
   input.path = archive.path;
@@ -160,6 +173,7 @@ bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::strin
     error = match.error;
     return false;
   }
+  if (!EntryDataPresent(archive, match.index, error)) return false;
   input = EntryInput(archive, match.index);
   input.argument = argument;
   return true;

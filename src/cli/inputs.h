@@ -43,6 +43,11 @@ struct ArchiveFile {
 // false, saying why, when the file cannot be read or is not of the kind asked for.
 bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive, std::string& error);
 
+// false, saying why, when the file ends before the data the entry's own
+// sectors hold (up to a screen's 6912 bytes): the catalogue or the headers
+// claim bytes the file lacks, and zeros would be passed off as its screen.
+bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error);
+
 // The screen of entry index (valid) of a loaded archive.
 ScreenInput EntryInput(const ArchiveFile& archive, int index);
 

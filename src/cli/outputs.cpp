@@ -57,6 +57,7 @@ std::string OutputPlan::In(const std::string& name) const { return (fs::path(pat
 
 bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
                 bool severalAlways) {
+  if (output.empty()) throw UsageError("-o needs the name of a file or a folder");
   std::error_code code;
   const fs::file_status status = fs::status(fs::path(output), code);
   const bool isFolder = status.type() == fs::file_type::directory;
@@ -110,6 +111,11 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
   const std::string key = CanonicalKey(path);
   if (written_.count(key) != 0) {
     run_.Fail(what, path + " was written already by an earlier input of this run");
+    return false;
+  }
+  std::error_code code;
+  if (!replace_ && fs::symlink_status(fs::path(path), code).type() != fs::file_type::not_found) {
+    run_.Fail(what, path + " exists; give --force to replace it");
     return false;
   }
   std::string error;

@@ -17,6 +17,8 @@
 
 namespace kelmarin::cli {
 
+inline constexpr const char* kForceHelp = "Replace output files that exist already";
+
 enum class ScreenFormat { Plain, Hobeta };
 
 // "scr" or "$c": the extension Save As gives each format.
@@ -39,8 +41,8 @@ struct OutputPlan {
 
 // -o for this many results: a folder when there are several or may be
 // (severalAlways), or when it names a folder or ends in a slash, else one
-// file. A missing folder is made. Throws UsageError for several results and
-// a file; false with error when the folder cannot be made.
+// file. A missing folder is made. Throws UsageError for an empty name and for
+// several results and a file; false with error when the folder cannot be made.
 bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
                 bool severalAlways = false);
 
@@ -63,16 +65,18 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::op
 void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to);
 
 // Writes results, refusing a path that is one of the inputs read in this
-// run or that an earlier result of the run went to.
+// run or that an earlier result of the run went to, and a file that exists
+// already unless replace (--force) is given.
 class OutputWriter {
  public:
-  explicit OutputWriter(Run& run) : run_(run) {}
+  OutputWriter(Run& run, bool replace) : run_(run), replace_(replace) {}
   void AddInput(const std::string& path) { inputs_.push_back(path); }
   // false after reporting the failure against what.
   bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
 
  private:
   Run& run_;
+  bool replace_ = false;
   std::vector<std::string> inputs_;
   std::set<std::string> written_;
 };

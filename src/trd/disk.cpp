@@ -117,11 +117,18 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
 
   if (info.firstFreeSector >= kTrdSectorsPerTrack) {
     problems.push_back("the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15");
+  } else if (info.firstFreeTrack == 0) {
+    problems.push_back("the first free sector (" + TrackAndSector(0, info.firstFreeSector) +
+                       ") lies on track 0, which holds the catalogue");
   } else if (geometry.cylinders != 0) {
     const int expected = geometry.totalSectors() - info.firstFreeIndex();
-    if (expected != info.freeSectors)
+    if (expected < 0)
+      problems.push_back("the first free sector (" + TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
+                         ") lies past the end of a disk of type " + HexByte(info.diskType) + " (" +
+                         std::to_string(geometry.totalSectors()) + " sectors)");
+    else if (expected != info.freeSectors)
       problems.push_back("the disk info counts " + std::to_string(info.freeSectors) + " free sectors, the disk has " +
-                         std::to_string(std::max(expected, 0)) + " after its first free sector (" +
+                         std::to_string(expected) + " after its first free sector (" +
                          TrackAndSector(info.firstFreeTrack, info.firstFreeSector) + ")");
   }
 
@@ -129,6 +136,7 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
     const TrdCatalogueEntry& e = entries[i];
     if (e.firstSector >= kTrdSectorsPerTrack)
       problems.push_back(EntryName(i, e) + " starts at sector " + std::to_string(e.firstSector) + ", not 0-15");
+    if (e.firstTrack == 0) problems.push_back(EntryName(i, e) + " starts on track 0, which holds the catalogue");
     if (std::size_t(e.offset()) + std::size_t(e.sectors) * kTrdSectorSize > image.size())
       problems.push_back(EntryName(i, e) + " runs past the end of the image");
     else if (EntryStartIndex(e) + e.sectors > info.firstFreeIndex())
@@ -211,6 +219,9 @@ std::string PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const Scr
   if (IsDeletedTrdEntry(e)) return EntryName(index, e) + " is deleted";
   if (e.sectors < kScreenSectors)
     return EntryName(index, e) + " has " + std::to_string(e.sectors) + " sectors; a screen needs 27";
+  // Track 0 is the catalogue and the disk info sector; a screen written there
+  // would destroy the disk's directory.
+  if (e.firstTrack == 0) return EntryName(index, e) + " starts on track 0, which holds the catalogue";
   const std::size_t offset = static_cast<std::size_t>(e.offset());
   if (offset + kScreenSize > image.size()) return EntryName(index, e) + " runs past the end of the image";
   std::copy(screen.begin(), screen.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -249,6 +260,11 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
     result.error = "the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15; refusing to write";
     return result;
   }
+  if (info.firstFreeTrack == 0) {
+    result.error = "the first free sector (" + TrackAndSector(0, info.firstFreeSector) +
+                   ") lies on track 0, which holds the catalogue; refusing to write";
+    return result;
+  }
   if (info.freeSectors < kScreenSectors) {
     result.error = "the disk is full: " + std::to_string(info.freeSectors) + " free sectors, a screen needs 27";
     return result;
@@ -260,9 +276,16 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
   }
   const int first = info.firstFreeIndex();
   const std::size_t offset = std::size_t(first) * kTrdSectorSize;
-  if (offset + kScreenSize > image.size() || first + kScreenSectors > geometry.totalSectors()) {
+  if (first + kScreenSectors > geometry.totalSectors()) {
     result.error = "the disk is full: the free space at " + TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
-                   " runs past the end of the " + (offset + kScreenSize > image.size() ? "image" : "disk");
+                   " runs past the end of the disk";
+    return result;
+  }
+  if (offset + kScreenSize > image.size()) {
+    // The disk has room but the image was cut short: it is not grown.
+    result.error = "the image is " + std::to_string(image.size()) + " bytes, cut short: the free space at " +
+                   TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
+                   " runs past the end of the image; refusing to write";
     return result;
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -96,8 +96,9 @@ ScreenImage ReadScreenAt(std::span<const std::uint8_t> bytes, std::size_t offset
 ScreenImage ReadTrdEntryScreen(std::span<const std::uint8_t> image, const TrdCatalogueEntry& entry);
 
 // Writes the screen over entry index in place. Refused (error text, image
-// unchanged) for an entry of fewer than 27 sectors, a deleted entry or one
-// whose 6912 bytes would run past the end of the image.
+// unchanged) for an entry of fewer than 27 sectors, a deleted entry, one
+// that starts on track 0 (the catalogue's track) or one whose 6912 bytes
+// would run past the end of the image.
 std::string PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImage& screen);
 
 // The eight name bytes for a text: its first 8 bytes, blanks after.
@@ -107,7 +108,8 @@ std::array<std::uint8_t, 8> TrdNameFromText(std::string_view text);
 // the first free sector, and updates the catalogue and the disk info sector.
 // Refused, with the image unchanged, when the disk is full, the catalogue
 // holds 128 files, a file of that name and type exists, or the disk info
-// and the catalogue disagree so that writing could hit another file.
+// and the catalogue disagree so that writing could hit another file or the
+// catalogue's own track 0.
 struct TrdAddResult {
   int index = -1;
   std::string error;

@@ -64,6 +64,13 @@ bool ReadSclArchive(std::span<const std::uint8_t> bytes, SclArchive& archive, st
 
 std::vector<std::string> CheckSclArchive(std::span<const std::uint8_t> bytes, const SclArchive& archive) {
   std::vector<std::string> problems;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const TrdCatalogueEntry& e = archive.entries[i];
+    if ((std::size_t(e.length) + kTrdSectorSize - 1) / kTrdSectorSize > e.sectors)
+      problems.push_back("entry #" + std::to_string(i) + " \"" + TrdEntryLabel(e) + "\" is " +
+                         std::to_string(e.length) + " bytes long but has only " + std::to_string(e.sectors) +
+                         " sectors");
+  }
   if (bytes.size() < archive.dataEnd) {
     problems.push_back("the archive is " + std::to_string(bytes.size()) + " bytes; the data of its " +
                        std::to_string(archive.entries.size()) + " files ends at " + std::to_string(archive.dataEnd));

@@ -156,6 +156,23 @@ TEST(CliTrd, AddAndPutRefuseWithTheReasonAndLeaveTheImageAsItWas) {
   }
 }
 
+TEST(CliTrd, NamesFromTheImageReachTheTerminalEscaped) {
+  TempDir dir;
+  Bytes image = ThreeFileTrdImage(ToBytes(PatternScreen(3)));
+  const std::string hostile = "\x1b]0;x\x07\x1b[2J";  // sets the title, clears the screen
+  std::copy(hostile.begin(), hostile.begin() + 8, image.begin() + 32);
+  image[32 + 12] = 0x10;  // 4140 bytes in 2 sectors: info names the entry
+  WriteBytes(dir.file("d.trd"), image);
+  WriteBytes(dir.file("s.scr"), ToBytes(PatternScreen(2)));
+  const CliResult put = RunCli({"trd", "put", dir.file("d.trd"), "#2", dir.file("s.scr")});
+  EXPECT_EQ(put.status, 1);
+  EXPECT_NE(put.err.find("\"\\x1B]0;x\\x07\\x1B[.C\" has 2 sectors"), std::string::npos) << put.err;
+  const CliResult info = RunCli({"info", dir.file("d.trd")});
+  EXPECT_NE(info.out.find("- entry #2 \"\\x1B]0;x\\x07\\x1B[.C\" is 4140 bytes long"), std::string::npos) << info.out;
+  for (const std::string& shown : {put.err, info.out})
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+}
+
 TEST(CliTrd, OneScreenRefusedTheOthersStillAdded) {
   TempDir dir;
   WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
@@ -211,7 +228,10 @@ TEST(CliTrd, CorpusImagesTakeScreensOutAndIn) {
     const std::string name = path.filename().string();
     if (name == "sp18.trd" || name == "e96info2.trd" || name == "rush.trd") {
       EXPECT_EQ(r.status, 1) << name;
-      EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << name << ": " << r.err;
+      // e96info2.trd has room on its disk, but the image ends after its used tracks.
+      EXPECT_NE(r.err.find(name == "e96info2.trd" ? "the image is 16896 bytes, cut short" : "the disk is full"),
+                std::string::npos)
+          << name << ": " << r.err;
       EXPECT_EQ(after, before) << name;
       continue;
     }
@@ -230,6 +250,47 @@ TEST(CliTrd, CorpusImagesTakeScreensOutAndIn) {
     ASSERT_EQ(RunCli({"trd", "get", copy, "river", "-o", got}).status, 0) << name;
     EXPECT_EQ(ReadBytes(got), ReadBytes(CorpusFile("scr", "evo_river.scr"))) << name;
   }
+}
+
+TEST(CliEntries, AnEntryWhoseDataTheFileLacksFailsInsteadOfGivingZeros) {
+  TempDir dir;
+  Bytes cut = ThreeFileTrdImage(ToBytes(PatternScreen(3)));
+  cut.resize(8000);  // ends inside "pic"; "boot" (one sector) is whole
+  WriteBytes(dir.file("cut.trd"), cut);
+  // Three headers, the data of one file and a bit of the second.
+  Bytes scl = SclArchiveBytes({{"a", 'C', 16384, 6912, ToBytes(PatternScreen(5))}});
+  scl[8] = 3;
+  scl.insert(scl.begin() + 9 + 14, 28, 0);
+  std::copy_n(scl.begin() + 9, 14, scl.begin() + 9 + 14);
+  std::copy_n(scl.begin() + 9, 14, scl.begin() + 9 + 28);
+  WriteBytes(dir.file("over.scl"), scl);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string failed;
+  };
+  const Case cases[] = {
+      {{"trd", "get", dir.file("cut.trd"), "pic", "-o", dir.file("x.scr")},
+       dir.file("cut.trd") + ":#1: entry #1 \"pic.C\" runs past the end of the image (8000 bytes)"},
+      {{"render", dir.file("cut.trd") + ":pic", "-o", dir.file("x.png")},
+       dir.file("cut.trd") + ":pic: entry #1 \"pic.C\" runs past the end of the image (8000 bytes)"},
+      {{"info", dir.file("over.scl") + ":#2"}, "entry #2 \"a.C\" runs past the end of the archive (6967 bytes)"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0];
+    EXPECT_NE(r.err.find(c.failed), std::string::npos) << r.err;
+    EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"cut.trd", "over.scl"}));
+  }
+  // Each entry whose own sectors are there is still taken, zeros after them.
+  const CliResult some = RunCli({"scl", "get", dir.file("over.scl"), "#0", "#1", "#2", "-o", dir.file("out")});
+  EXPECT_EQ(some.status, 1);
+  EXPECT_EQ(some.errLines(), 2) << some.err;
+  EXPECT_EQ(ReadBytes(dir.file("out/a.C.scr")), ToBytes(PatternScreen(5)));
+  ASSERT_EQ(RunCli({"trd", "get", dir.file("cut.trd"), "boot", "-o", dir.file("boot.scr")}).status, 0);
+  const Bytes boot = ReadBytes(dir.file("boot.scr"));
+  EXPECT_TRUE(std::equal(cut.begin() + 4096, cut.end(), boot.begin()));
+  EXPECT_TRUE(std::all_of(boot.begin() + (8000 - 4096), boot.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST(CliScl, ListAndGetFromBuiltAndCorpusArchives) {

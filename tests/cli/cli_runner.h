@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,34 @@ inline CliResult RunCli(const std::vector<std::string>& args) {
   result.out = ReadText(outPath);
   result.err = ReadText(errPath);
   return result;
+}
+
+// Runs kelmarin-cli in folder with stdout and stderr on one pseudo-terminal,
+// as a user at a terminal sees it; returns everything it printed there.
+inline std::string RunCliOnTerminal(const std::vector<std::string>& args, const std::filesystem::path& folder) {
+  std::vector<std::string> all{KELMARIN_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return {};
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) == 0) ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO once the child has closed the terminal
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return shown;
 }
 
 inline ScreenImage PatternScreen(std::uint8_t seed) {

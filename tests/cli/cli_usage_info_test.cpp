@@ -54,6 +54,7 @@ TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
       {"render", screen, "-o", out + ".png", "--scale", "5"},
       {"render", screen, "-o", out + ".png", "--view", "sepia"},
       {"render", screen, "-o", out + ".png", "--flash-phase", "2"},
+      {"render", screen, "-o", ""},
       {"convert", screen},
       {"convert", screen, "-o", out + ".bin"},
       {"convert", screen, "-o", out + ".scr", "--to", "png"},
@@ -70,6 +71,7 @@ TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
       {"trd", "list"},
       {"trd", "get", image, "-o", out + ".scr"},
       {"trd", "get", image, "#0"},
+      {"trd", "get", image, "#0", "-o", ""},
       {"trd", "put", image, "#0"},
       {"trd", "add", image, screen, screen, "--name", "x"},
       {"trd", "add", image},
@@ -198,6 +200,29 @@ TEST(CliInfo, AFailingFileIsNamedAndTheOthersStillReported) {
   ASSERT_EQ(reports.size(), 6);
   EXPECT_EQ(reports[2]["format"].toString(), "screen");
   EXPECT_EQ(reports[0]["error"].toString().toStdString(), "is not a screen, Hobeta, TRD or SCL file (100 bytes)");
+}
+
+TEST(CliInfo, OnATerminalTheProgressBarIsErasedBeforeEachReport) {
+  TempDir dir;
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(4)));
+  // Enough inputs that the run outlasts the moment before the bar is shown.
+  std::vector<std::string> args{"info"};
+  args.insert(args.end(), 20000, "p.scr");
+  const std::string shown = RunCliOnTerminal(args, dir.path());
+  ASSERT_NE(shown.find("p.scr: screen file"), std::string::npos) << shown.substr(0, 200);
+  std::size_t bars = 0;
+  for (std::size_t at = shown.find("\r["); at != std::string::npos; at = shown.find("\r[", at + 1)) {
+    ++bars;
+    // The bar ends with its count ("] 123/20000"); the next thing on the
+    // terminal is its erasing, not a report written on after it.
+    std::size_t end = shown.find("] ", at);
+    ASSERT_NE(end, std::string::npos);
+    end = shown.find_first_not_of("0123456789/", end + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(shown.compare(end, 4, "\r\033[K"), 0) << shown.substr(at, 120);
+    if (HasFailure()) break;
+  }
+  if (bars == 0) GTEST_SKIP() << "the run ended before the progress bar is shown";
 }
 
 TEST(CliInfo, CorpusFiguresAgreeWithTheCore) {

@@ -95,6 +95,7 @@ TEST(SclCheck, NamesEachFault) {
       {"trailing bytes", [](Bytes& b) { b.insert(b.end(), {1, 2, 3}); }, "3 bytes follow the checksum"},
       {"checksum missing", [](Bytes& b) { b.erase(b.end() - 2, b.end()); }, "checksum after the data is missing"},
       {"data cut", [](Bytes& b) { b.erase(b.end() - 100, b.end()); }, "ends at"},
+      {"length over sectors", [](Bytes& b) { b[9 + 12] = 2; }, "entry #0 \"boot.B\" is 556 bytes long but has only 2 sectors"},
   };
   for (const Case& c : cases) {
     Bytes bytes = TwoFileArchive();

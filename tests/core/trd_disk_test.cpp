@@ -83,6 +83,10 @@ TEST(TrdCheck, TheBuiltDiskIsSoundAndEachFaultIsNamed) {
       {"deleted mark", [](Bytes& b) { b[16] = 1; }, "counts 0 deleted files, 1 entries"},
       {"free sectors", [](Bytes& b) { b[2048 + 0xE5] = 0; }, "free sectors"},
       {"first free sector", [](Bytes& b) { b[2048 + 0xE1] = 16; }, "first free sector 16"},
+      {"first free on track 0", [](Bytes& b) { b[2048 + 0xE2] = 0; }, "lies on track 0, which holds the catalogue"},
+      {"first free past the disk", [](Bytes& b) { b[2048 + 0xE2] = 170; b[2048 + 0xE5] = b[2048 + 0xE6] = 0; },
+       "the first free sector (track 170, sector 14) lies past the end of a disk of type 0x16 (2560 sectors)"},
+      {"entry on track 0", [](Bytes& b) { b[16 + 15] = 0; }, "entry #1 \"pic.C\" starts on track 0"},
       {"entry past the first free", [](Bytes& b) { b[32 + 13] = 200; }, "entry #2 \"small.C\" reaches past"},
       {"entry past the end", [](Bytes& b) { b[32 + 15] = 200; }, "entry #2 \"small.C\" runs past the end"},
       {"length over sectors", [](Bytes& b) { b[11] = 0x01; b[12] = 0x02; }, "entry #0 \"boot.B\" is 513 bytes"},
@@ -113,6 +117,7 @@ TEST(TrdCheck, CorpusImagesAreJudgedByTheirKnownFaults) {
       {"sp18.trd", "entry #9 \"c.blood+.C\" runs past the end of the image"},
       {"e96info2.trd", "the image is 16896 bytes"},
       {"rush.trd", "the image is 667648 bytes"},
+      {"rush.trd", "the first free sector (track 163, sector 0) lies past the end of a disk of type 0x16"},
       {"rush.trd", "entry #0 \"NEWINFO1.B\" is 65535 bytes long but has only 43 sectors"},
   };
   for (const Expectation& e : expectations) {
@@ -284,7 +289,8 @@ TEST(TrdAdd, RefusesAndLeavesTheImageAsItWas) {
       {"same name", sound, "pic", "a file \"pic.C\" exists already (entry #1"},
       {"no free sectors", spoiled([](Bytes& b) { b[2048 + 0xE5] = 26; b[2048 + 0xE6] = 0; }), "new",
        "the disk is full: 26 free sectors"},
-      {"image ends early", spoiled([](Bytes& b) { b.resize(4096 * 3); }), "new", "runs past the end of the image"},
+      {"image ends early", spoiled([](Bytes& b) { b.resize(4096 * 3); }), "new",
+       "the image is 12288 bytes, cut short: the free space at track 2, sector 14 runs past the end of the image"},
       {"disk ends early", spoiled([](Bytes& b) { b[2048 + 0xE3] = 0x19; b[2048 + 0xE2] = 39; b[2048 + 0xE1] = 0; }), "new",
        "runs past the end of the disk"},
       {"file count", spoiled([](Bytes& b) { b[2048 + 0xE4] = 2; }), "new", "counts 2 files, the catalogue holds 3"},
@@ -294,6 +300,15 @@ TEST(TrdAdd, RefusesAndLeavesTheImageAsItWas) {
       {"disk type", spoiled([](Bytes& b) { b[2048 + 0xE3] = 0; }), "new", "disk type 0x00"},
       {"too short", spoiled([](Bytes& b) { b.resize(2048); }), "new", "too short"},
       {"blank name", sound, "   ", "cannot be a file name"},
+      // A hostile disk info pointing into the catalogue's track: writing there
+      // would put the screen over the catalogue and the disk info sector.
+      {"first free on track 0", spoiled([](Bytes& b) {
+         for (std::size_t i = 0; i < 48; ++i) b[i] = 0;
+         b[2048 + 0xE4] = 0;
+         b[2048 + 0xE1] = 9;
+         b[2048 + 0xE2] = 0;
+       }),
+       "new", "lies on track 0, which holds the catalogue"},
   };
   for (const Case& c : cases) {
     Bytes image = c.image;
@@ -327,6 +342,8 @@ TEST(TrdPut, OverwritesTheEntryInPlaceOrRefuses) {
   deleted[16] = 1;
   Bytes cut = before;
   cut.resize(4096 + 256 + 6911);
+  Bytes onTrackZero = before;
+  onTrackZero[16 + 15] = 0;  // "pic" said to start at track 0, sector 1
   struct Case {
     const char* fault;
     Bytes image;
@@ -339,6 +356,7 @@ TEST(TrdPut, OverwritesTheEntryInPlaceOrRefuses) {
       {"negative", before, -1, "no entry #-1"},
       {"deleted", deleted, 1, "is deleted"},
       {"past the end", cut, 1, "runs past the end of the image"},
+      {"on track 0", onTrackZero, 1, "entry #1 \"pic.C\" starts on track 0, which holds the catalogue"},
   };
   for (const Case& c : cases) {
     Bytes copy = c.image;
@@ -359,6 +377,8 @@ TEST(TrdAdd, CorpusImagesTakeAScreenOrRefuseForTheirKnownReason) {
     if (name == "sp18.trd") {
       EXPECT_NE(r.error.find("the disk is full: 0 free sectors"), std::string::npos) << r.error;
     } else if (name == "e96info2.trd") {
+      // Cut short after its used tracks; the disk itself still has room.
+      EXPECT_EQ(r.error.find("the disk is full"), std::string::npos) << r.error;
       EXPECT_NE(r.error.find("runs past the end of the image"), std::string::npos) << r.error;
     } else if (name == "rush.trd") {
       // 163 tracks used on a disk of 160: its first free sector lies past the end.
