@@ -18,7 +18,6 @@ struct ApplyOptions {
   std::string output;
   bool inPlace = false;
   std::string to;
-  bool force = false;
 };
 
 // Puts the changed screen back where it came from, as Save does: a plain
@@ -70,7 +69,7 @@ int RunApply(const ApplyOptions& options, Run& run) {
   ScreenTables tables;
   BuildScreenTables(tables);
   ScreenImage scratch{};
-  OutputWriter writer(run, options.force);
+  OutputWriter writer(run);
   for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
     ApplyOperationSteps(steps, input.screen, scratch, tables);
@@ -101,9 +100,7 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                                            "keeps its header, a TRD entry is written inside its image)");
   CLI::Option* toOption =
       command->add_option("--to", options->to, "The output format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
-  CLI::Option* force = command->add_flag("--force", options->force, kForceHelp);
   inPlace->excludes(output);
-  inPlace->excludes(force);
   inPlace->excludes(toOption);
   command->footer(std::string("The operations: ") + std::string(OperationListHelp()) +
                   ". B1 and B2 are read as the editor's b1 and b2 fields read them: decimal, $hex or %binary, "

@@ -30,7 +30,6 @@ struct GetOptions {
   std::string output;
   std::string to;
   bool screens = false;
-  bool force = false;
 };
 
 struct PutOptions {
@@ -95,7 +94,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
     return run.Status();
   }
   RequireKnownFormat(plan, to);
-  OutputWriter writer(run, options.force);
+  OutputWriter writer(run);
   writer.AddInput(options.image);
   run.progress().Start(chosen.size());
   for (const int index : chosen) {
@@ -190,7 +189,6 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
       ->required();
   command->add_option("--to", options->to, "The format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
   command->add_flag("--screens", options->screens, "Every entry of 6912 bytes as well");
-  command->add_flag("--force", options->force, kForceHelp);
   command->footer(kExitStatusHelp);
   command->callback([&action, options, kind] {
     action = [options, kind](Run& run) { return RunGet(*options, kind, run); };

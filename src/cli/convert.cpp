@@ -16,7 +16,6 @@ struct ConvertOptions {
   std::string output;
   std::string to;
   bool split = false;
-  bool force = false;
 };
 
 // The base name the split files take, as the editor's export does: the
@@ -41,7 +40,7 @@ int RunConvert(const ConvertOptions& options, Run& run) {
     }
     if (!options.split) RequireKnownFormat(plan, to);
   }
-  OutputWriter writer(run, options.force);
+  OutputWriter writer(run);
   for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
     if (options.split) {
@@ -71,7 +70,6 @@ void AddConvertCommand(CLI::App& app, CommandAction& action) {
   command->add_flag("--split", options->split,
                     "Write NAME.screen (the 6144 pixel bytes) and NAME.attr (the 768 attribute bytes), named as "
                     "the editor's split export names them: beside each screen file, or after -o");
-  command->add_flag("--force", options->force, kForceHelp);
   command->footer(std::string("Into a folder without --to, plain screens become Hobeta files and Hobeta files and "
                               "entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
                               "16384, length 6912, named after the file.\n") +

@@ -113,11 +113,6 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
     run_.Fail(what, path + " was written already by an earlier input of this run");
     return false;
   }
-  std::error_code code;
-  if (!replace_ && fs::symlink_status(fs::path(path), code).type() != fs::file_type::not_found) {
-    run_.Fail(what, path + " exists; give --force to replace it");
-    return false;
-  }
   std::string error;
   if (!WriteWholeFile(path, parts, error)) {
     run_.Fail(what, path + " " + error);

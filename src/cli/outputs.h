@@ -17,8 +17,6 @@
 
 namespace kelmarin::cli {
 
-inline constexpr const char* kForceHelp = "Replace output files that exist already";
-
 enum class ScreenFormat { Plain, Hobeta };
 
 // "scr" or "$c": the extension Save As gives each format.
@@ -65,18 +63,16 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::op
 void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to);
 
 // Writes results, refusing a path that is one of the inputs read in this
-// run or that an earlier result of the run went to, and a file that exists
-// already unless replace (--force) is given.
+// run or that an earlier result of the run went to.
 class OutputWriter {
  public:
-  OutputWriter(Run& run, bool replace) : run_(run), replace_(replace) {}
+  explicit OutputWriter(Run& run) : run_(run) {}
   void AddInput(const std::string& path) { inputs_.push_back(path); }
   // false after reporting the failure against what.
   bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
 
  private:
   Run& run_;
-  bool replace_ = false;
   std::vector<std::string> inputs_;
   std::set<std::string> written_;
 };

@@ -74,7 +74,6 @@ struct RenderOptions {
   int scale = 2;
   bool grid = false;
   int flashPhase = 0;
-  bool force = false;
 };
 
 PictureView ViewNamed(const std::string& name) {
@@ -93,7 +92,7 @@ int RunRender(const RenderOptions& options, Run& run) {
     return run.Status();
   }
   const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase};
-  OutputWriter writer(run, options.force);
+  OutputWriter writer(run);
   for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
   PictureWork work;
   Canvas canvas;
@@ -122,7 +121,6 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
       ->check(CLI::Range(kMinPictureScale, kMaxPictureScale))
       ->capture_default_str();
   command->add_flag("--grid", options->grid, "Draw the editor's cell grid");
-  command->add_flag("--force", options->force, kForceHelp);
   command->add_option("--flash-phase", options->flashPhase,
                       "0 shows flashing cells as the editor does, 1 with ink and paper exchanged")
       ->check(CLI::Range(0, 1))

@@ -228,7 +228,7 @@ TEST(CliApply, EachOperationWritesWhatTheCoreMakesOfTheScreen) {
   const ScreenImage start = PatternScreen(9);
   WriteBytes(dir.file("in.scr"), ToBytes(start));
   for (const DirectOperation& op : kOperations) {
-    const CliResult r = RunCli({"apply", op.text, dir.file("in.scr"), "-o", dir.file("out.scr"), "--force"});
+    const CliResult r = RunCli({"apply", op.text, dir.file("in.scr"), "-o", dir.file("out.scr")});
     ASSERT_EQ(r.status, 0) << op.text << ": " << r.err;
     ScreenImage expected = start;
     ScreenImage scratch{};
@@ -312,36 +312,16 @@ TEST(CliApply, IntoAFolderKeepingNamesAndFormatsNeverOverAnInput) {
   EXPECT_EQ(ReadBytes(dir.file("p.scr")), ToBytes(start));
 }
 
-TEST(CliOutput, AnExistingOutputIsKeptUnlessForcedThenReplacedWholeAndNoTemporaryStays) {
+TEST(CliOutput, AnExistingOutputIsReplacedWholeAndNoTemporaryStays) {
   TempDir dir;
   WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(12)));
   WriteBytes(dir.file("out.scr"), Bytes(20000, 0xAA));
-  std::filesystem::create_directory(dir.file("pics"));
-  WriteBytes(dir.file("pics/p.png"), Bytes(10, 0xAA));
-  WriteBytes(dir.file("pics/d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(13))));
-  struct Case {
-    std::vector<std::string> args;
-    std::string kept;
-  };
-  const Case cases[] = {
-      {{"convert", dir.file("p.scr"), "-o", dir.file("out.scr")}, dir.file("out.scr")},
-      {{"apply", "invert", dir.file("p.scr"), "-o", dir.file("out.scr")}, dir.file("out.scr")},
-      {{"render", dir.file("p.scr"), "-o", dir.file("pics")}, dir.file("pics/p.png")},
-      {{"trd", "get", dir.file("pics/d.trd"), "pic", "-o", dir.file("out.scr")}, dir.file("out.scr")},
-  };
-  for (const Case& c : cases) {
-    const Bytes before = ReadBytes(c.kept);
-    const CliResult r = RunCli(c.args);
-    EXPECT_EQ(r.status, 1) << c.args[0];
-    EXPECT_NE(r.err.find(c.kept + " exists; give --force to replace it"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadBytes(c.kept), before) << c.args[0];
-  }
-  ASSERT_EQ(RunCli({"convert", dir.file("p.scr"), "-o", dir.file("out.scr"), "--force"}).status, 0);
+  ASSERT_EQ(RunCli({"convert", dir.file("p.scr"), "-o", dir.file("out.scr")}).status, 0);
   EXPECT_EQ(ReadBytes(dir.file("out.scr")), ToBytes(PatternScreen(12)));
   const CliResult missingFolder = RunCli({"convert", dir.file("p.scr"), "-o", dir.file("nowhere/out.scr")});
   EXPECT_EQ(missingFolder.status, 1);
   EXPECT_NE(missingFolder.err.find("does not exist"), std::string::npos) << missingFolder.err;
-  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"out.scr", "p.scr", "pics"}));
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"out.scr", "p.scr"}));
 }
 
 }  // namespace
