@@ -93,13 +93,6 @@ inline std::string RunCliOnTerminal(const std::vector<std::string>& args, const 
   return shown;
 }
 
-inline ScreenImage PatternScreen(std::uint8_t seed) {
-  ScreenImage screen;
-  const Bytes bytes = PatternBytes(kScreenSize, seed);
-  std::copy(bytes.begin(), bytes.end(), screen.begin());
-  return screen;
-}
-
 inline Bytes ToBytes(const ScreenImage& screen) { return Bytes(screen.begin(), screen.end()); }
 
 inline ScreenImage ToScreen(const Bytes& bytes, std::size_t offset = 0) {

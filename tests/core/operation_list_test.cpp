@@ -9,12 +9,7 @@
 namespace kelmarin {
 namespace {
 
-ScreenImage PatternScreen(std::uint8_t seed) {
-  ScreenImage screen;
-  const testing::Bytes bytes = testing::PatternBytes(kScreenSize, seed);
-  std::copy(bytes.begin(), bytes.end(), screen.begin());
-  return screen;
-}
+using testing::PatternScreen;
 
 TEST(OperationList, ParsesNamesAndOperandsAsTheFieldsDo) {
   std::vector<OperationStep> steps;

@@ -12,13 +12,6 @@
 
 namespace kelmarin::testing {
 
-inline ScreenImage PatternScreen(std::uint8_t seed = 0) {
-  const Bytes bytes = PatternBytes(kScreenSize, seed);
-  ScreenImage screen{};
-  std::copy(bytes.begin(), bytes.end(), screen.begin());
-  return screen;
-}
-
 inline void SetPixel(ScreenImage& screen, int x, int y) {
   screen[PixelByteOffset(x, y)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
 }

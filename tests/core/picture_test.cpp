@@ -7,12 +7,7 @@
 namespace kelmarin {
 namespace {
 
-ScreenImage PatternScreen(std::uint8_t seed) {
-  ScreenImage screen;
-  const testing::Bytes bytes = testing::PatternBytes(kScreenSize, seed);
-  std::copy(bytes.begin(), bytes.end(), screen.begin());
-  return screen;
-}
+using testing::PatternScreen;
 
 struct EditorViews {
   Canvas bitmap{kEditorCanvasWidth, kEditorCanvasHeight, 0};

@@ -8,18 +8,13 @@
 namespace kelmarin {
 namespace {
 
+using testing::PatternScreen;
+
 using testing::AppendTrdFile;
 using testing::BlankTrdImage;
 using testing::Bytes;
 using testing::FilledBytes;
 using testing::ThreeFileTrdImage;
-
-ScreenImage PatternScreen(std::uint8_t seed) {
-  ScreenImage screen;
-  const Bytes bytes = testing::PatternBytes(kScreenSize, seed);
-  std::copy(bytes.begin(), bytes.end(), screen.begin());
-  return screen;
-}
 
 Bytes ScreenBytes(const ScreenImage& screen) { return Bytes(screen.begin(), screen.end()); }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/screen.h"
+
 namespace kelmarin::testing {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -57,6 +59,14 @@ inline Bytes PatternBytes(std::size_t size, std::uint8_t seed = 0) {
   Bytes bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 251 + seed) & 0xFF);
   return bytes;
+}
+
+// A screen holding PatternBytes, for tests that need every byte to differ.
+inline ScreenImage PatternScreen(std::uint8_t seed = 0) {
+  const Bytes bytes = PatternBytes(kScreenSize, seed);
+  ScreenImage screen{};
+  std::copy(bytes.begin(), bytes.end(), screen.begin());
+  return screen;
 }
 
 inline std::filesystem::path CorpusDir() { return std::filesystem::path(KELMARIN_CORPUS_DIR); }
