@@ -33,6 +33,6 @@ kelmarin_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || ech
 
 # Configures (once) and builds build/ with every core.
 kelmarin_build() {
-  cmake -S "$kelmarin_root" -B "$kelmarin_root/build"
+  cmake -S "$kelmarin_root" -B "$kelmarin_root/build" -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF
   cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)"
 }
