@@ -139,8 +139,8 @@ const std::array<DropEntry, 3> kDropTable{{
 
 }  // namespace
 
-const std::vector<MenuItemSpec>& MenuBarItems() {
-  static const std::vector<MenuItemSpec> items{
+const std::vector<MenuItem>& MenuBarItems() {
+  static const std::vector<MenuItem> items{
       {"File", 0, "Open..\tCtrl+O"},
       {"File", 1, "Save\tCtrl+S"},
       {"File", 2, "Save As.."},

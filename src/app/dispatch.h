@@ -26,12 +26,12 @@ struct Event {
 };
 
 // The menu bar: one entry per item, in order; an empty label is a separator.
-struct MenuItemSpec {
+struct MenuItem {
   std::string_view menu;  // the drop-down it belongs to; empty for a command on the bar itself
   int id;                 // -1 for a separator
   std::string_view label;
 };
-const std::vector<MenuItemSpec>& MenuBarItems();
+const std::vector<MenuItem>& MenuBarItems();
 
 // Start-up after the window exists: the command-line load, then the tables.
 void StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);

@@ -33,7 +33,7 @@ enum class ControlKind {
   ReportList,    // multi-column list with full-row single selection
 };
 
-struct ControlSpec {
+struct ControlLayout {
   ControlId id;
   std::string_view name;
   ControlKind kind;
@@ -48,7 +48,7 @@ struct ControlSpec {
 };
 
 // Creation order: the "Image" page first, then the "TRD" page.
-inline constexpr std::array<ControlSpec, 15> kControlTable{{
+inline constexpr std::array<ControlLayout, 15> kControlTable{{
     {ControlId::BitmapCanvas, "BitmapCanvas", ControlKind::Canvas, kImageTab, 0, 20, 512, 384, "", "", false},
     {ControlId::ColourCanvas, "ColourCanvas", ControlKind::Canvas, kImageTab, 530, 20, 512, 384, "", "", false},
     {ControlId::GridCheck, "GridCheck", ControlKind::CheckBox, kImageTab, 0, 0, 80, 20, "Grid", "", false},

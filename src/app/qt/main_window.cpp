@@ -120,7 +120,7 @@ void MainWindow::BuildMenuBar() {
   // window (and changes what the client area holds).
   bar->setNativeMenuBar(false);
   QMenu* menu = nullptr;
-  for (const MenuItemSpec& item : MenuBarItems()) {
+  for (const MenuItem& item : MenuBarItems()) {
     if (item.menu.empty()) {  // a command on the bar itself: it opens no menu
       menu = nullptr;
       AddMenuItem(bar->addAction(Text(item.label)), item.id);
@@ -174,9 +174,9 @@ void MainWindow::BuildPanel() {
     pages[tab] = new QWidget;
     pages[tab]->setObjectName(Text(kTabTitles[tab]) + QStringLiteral("Page"));
     panel_->addTab(pages[tab], Text(kTabTitles[tab]));
-    for (const ControlSpec& spec : kControlTable) {
-      if (spec.tab != static_cast<int>(tab)) continue;
-      controls_[static_cast<std::size_t>(spec.id)] = BuildControl(spec, pages[tab]);
+    for (const ControlLayout& control : kControlTable) {
+      if (control.tab != static_cast<int>(tab)) continue;
+      controls_[static_cast<std::size_t>(control.id)] = BuildControl(control, pages[tab]);
     }
   }
   auto* list = static_cast<TrdListWidget*>(Control(ControlId::TrdList));
@@ -190,18 +190,18 @@ void MainWindow::BuildPanel() {
   panel_->setCurrentIndex(kImageTab);
 }
 
-QWidget* MainWindow::BuildControl(const ControlSpec& spec, QWidget* page) {
-  const ControlId id = spec.id;
+QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
+  const ControlId id = control.id;
   const EventSink sink = [this](const Event& e) { Deliver(e); };
   QWidget* widget = nullptr;
-  switch (spec.kind) {
+  switch (control.kind) {
     case ControlKind::Canvas:
     case ControlKind::FramedCanvas: {
       const Canvas& pixels = id == ControlId::BitmapCanvas   ? editor_.bitmapCanvas
                              : id == ControlId::ColourCanvas ? editor_.colourCanvas
                                                              : editor_.previewCanvas;
       auto* canvas = new CanvasWidget(id, pixels, sink, page);
-      if (spec.kind == ControlKind::FramedCanvas) {
+      if (control.kind == ControlKind::FramedCanvas) {
         canvas->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         canvas->setLineWidth(1);
       } else {
@@ -211,14 +211,14 @@ QWidget* MainWindow::BuildControl(const ControlSpec& spec, QWidget* page) {
       break;
     }
     case ControlKind::CheckBox: {
-      auto* box = new QCheckBox(Text(spec.text), page);
-      box->setChecked(spec.checked);
+      auto* box = new QCheckBox(Text(control.text), page);
+      box->setChecked(control.checked);
       connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
       widget = box;
       break;
     }
     case ControlKind::OptionButton: {
-      auto* option = new QRadioButton(Text(spec.text), page);
+      auto* option = new QRadioButton(Text(control.text), page);
       option->setAutoExclusive(false);  // the group below is the one exclusion
       auto* group = page->findChild<QButtonGroup*>(QStringLiteral("ViewOptionGroup"));
       if (group == nullptr) {
@@ -227,14 +227,14 @@ QWidget* MainWindow::BuildControl(const ControlSpec& spec, QWidget* page) {
         group->setExclusive(true);
       }
       group->addButton(option, static_cast<int>(id));
-      option->setChecked(spec.checked);
+      option->setChecked(control.checked);
       connect(option, &QRadioButton::clicked, this,
               [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
       widget = option;
       break;
     }
     case ControlKind::TextField: {
-      auto* field = new QLineEdit(Text(spec.text), page);
+      auto* field = new QLineEdit(Text(control.text), page);
       field->setAcceptDrops(false);  // only the canvases and the list take drops
       widget = field;
       break;
@@ -271,7 +271,7 @@ QWidget* MainWindow::BuildControl(const ControlSpec& spec, QWidget* page) {
       break;
     }
     case ControlKind::PushButton: {
-      auto* button = new QPushButton(Text(spec.text), page);
+      auto* button = new QPushButton(Text(control.text), page);
       button->setAutoDefault(false);
       connect(button, &QPushButton::clicked, this,
               [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
@@ -282,10 +282,10 @@ QWidget* MainWindow::BuildControl(const ControlSpec& spec, QWidget* page) {
       widget = new TrdListWidget(id, sink, page);
       break;
   }
-  widget->setObjectName(Text(spec.name));
-  if (!spec.tooltip.empty()) widget->setToolTip(Text(spec.tooltip));
-  widget->setGeometry(spec.x, spec.y, spec.width, spec.height);
-  widget->setFixedSize(spec.width, spec.height);
+  widget->setObjectName(Text(control.name));
+  if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
+  widget->setGeometry(control.x, control.y, control.width, control.height);
+  widget->setFixedSize(control.width, control.height);
   return widget;
 }
 
