@@ -51,7 +51,7 @@ class MainWindow : public QMainWindow {
   void AddMenuItem(QAction* action, int id);
   void AddAltShortcuts();
   void BuildPanel();
-  QWidget* BuildControl(const ControlLayout& spec, QWidget* page);
+  QWidget* BuildControl(const ControlLayout& control, QWidget* page);
   void AcceptDrops();
   void AddCtrlShortcuts();
   void InstallSwatchPainting();
