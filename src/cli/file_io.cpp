@@ -32,9 +32,39 @@ std::string WriteFailureReason(const std::string& path) {
   return "could not be written";
 }
 
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+  static bool read = false;
+  static std::vector<std::uint8_t> kept;
+  static std::string failure;
+  if (!read) {
+    read = true;
+    std::uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failure = std::string("standard input cannot be read: ") + std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+      if (kept.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+        failure = "standard input holds more than " + std::to_string(kMaxInputBytes) +
+                  " bytes, more than any screen, disk image or archive";
+        break;
+      }
+      kept.insert(kept.end(), buffer, buffer + got);
+    }
+    if (!failure.empty()) kept.clear();
+  }
+  error = failure;
+  bytes = kept;
+  return failure.empty();
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+  if (IsStandardStream(path)) return ReadStandardInput(bytes, error);
   std::error_code code;
   const fs::file_status status = fs::status(fs::path(path), code);
   if (status.type() == fs::file_type::not_found) {
@@ -83,9 +113,19 @@ bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<con
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(fs::path(a), fs::path(b), error) && !error;
+bool WriteStandardOutput(std::initializer_list<std::span<const std::uint8_t>> parts, std::string& error) {
+  for (std::span<const std::uint8_t> part : parts) {
+    while (!part.empty()) {
+      const ssize_t put = ::write(STDOUT_FILENO, part.data(), part.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        error = std::string("standard output cannot be written: ") + std::strerror(put < 0 ? errno : EIO);
+        return false;
+      }
+      part = part.subspan(static_cast<std::size_t>(put));
+    }
+  }
+  return true;
 }
 
 }  // namespace kelmarin::cli

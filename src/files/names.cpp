@@ -3,13 +3,17 @@
 namespace kelmarin {
 namespace {
 
-// Letter case is folded for ASCII only, so the result never depends on the
-// locale and a multi-byte character is never split.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
 
 std::string EnsureExtension(std::string_view name, std::string_view ext) {
   const std::size_t tailLength = name.size() <= ext.size() ? name.size() : ext.size() + 1;
