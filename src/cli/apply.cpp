@@ -163,7 +163,7 @@ int RunApply(const ApplyOptions& options, Run& run) {
   BuildScreenTables(tables);
   ScreenImage scratch{};
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
-  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  for (const std::string& argument : options.inputs) writer.AddInput(argument);
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
     WarnIfNotAScreen(run, input);
     ApplyOperationSteps(steps, input.screen, scratch, tables);

@@ -48,7 +48,7 @@ int RunConvert(const ConvertOptions& options, Run& run) {
   }
   const bool several = plan.folder || options.split || options.inputs.size() > 1;
   OutputWriter writer(run, several ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
-  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  for (const std::string& argument : options.inputs) writer.AddInput(argument);
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
     WarnIfNotAScreen(run, input);
     if (options.split) {

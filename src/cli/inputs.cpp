@@ -1,6 +1,11 @@
 #include "cli/inputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "cli/file_io.h"
@@ -67,6 +72,41 @@ bool LoadScreenFile(const std::string& path, ScreenInput& input, std::string& er
   input.path = path;
   input.ownName = SafeFileName(WithoutExtension(fs::path(path).filename().string()));
   return true;
+}
+
+// The common case made cheap: a screen file opened, looked at and read with
+// one call each. false (input untouched) for anything else, which the full
+// path then examines and names.
+bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
+  // O_NONBLOCK: opening a named pipe must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_size == static_cast<off_t>(kPlainScreenFileSize) ||
+             status.st_size == static_cast<off_t>(kHobetaScreenFileSize));
+  if (ok) {
+    const bool hobeta = status.st_size == static_cast<off_t>(kHobetaScreenFileSize);
+    std::uint8_t bytes[kHobetaScreenFileSize];
+    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd, bytes + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = got == size;
+    if (ok) {
+      const std::size_t offset = hobeta ? kHobetaHeaderSize : 0;
+      std::copy(bytes + offset, bytes + size, input.screen.begin());
+      input.kind = hobeta ? InputKind::HobetaFile : InputKind::PlainFile;
+      input.path = path;
+      input.ownName = SafeFileName(WithoutExtension(fs::path(path).filename().string()));
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 // Standard input as a screen, told apart by its size as a file is.
@@ -185,6 +225,7 @@ bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::strin
   input = ScreenInput{};
   input.argument = argument;
   if (IsStandardStream(argument)) return LoadStandardInput(input, error);
+  if (LoadPlainScreenFileQuickly(argument, input)) return true;
   const std::size_t colon = NamesSomething(argument) ? std::string::npos : ImageColon(argument);
   if (colon == std::string::npos) {
     if (!LoadScreenFile(argument, input, error)) return false;

@@ -102,9 +102,15 @@ void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to) 
     throw UsageError("cannot tell the format of " + plan.path + ": name it .scr or .$c, or give --to scr|hobeta");
 }
 
-void OutputWriter::AddInput(const std::string& path) {
+void OutputWriter::AddInput(const std::string& argument) {
   struct stat status {};
-  if (!path.empty() && ::stat(path.c_str(), &status) == 0) inputs_.insert({status.st_dev, status.st_ino});
+  // Mostly the argument is the file; otherwise it is IMAGE:ENTRY, or nothing.
+  if (IsStandardStream(argument)) return;
+  if (::stat(argument.c_str(), &status) != 0) {
+    const std::string file = InputFileOf(argument);
+    if (file.empty() || ::stat(file.c_str(), &status) != 0) return;
+  }
+  inputs_.insert({status.st_dev, status.st_ino});
 }
 
 std::pair<OutputWriter::FileId, std::string> OutputWriter::NameKey(const std::string& path) {

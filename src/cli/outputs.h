@@ -92,7 +92,8 @@ class OutputWriter {
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
-  void AddInput(const std::string& path);
+  // An argument the run reads: a file, IMAGE:ENTRY or "-".
+  void AddInput(const std::string& argument);
   // false after reporting the failure against what; true when the file was
   // written or, in a batch, is waiting for the batch to be put in place.
   bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);

@@ -38,7 +38,7 @@ int RunRender(const RenderOptions& options, Run& run) {
   }
   const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase};
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
-  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  for (const std::string& argument : options.inputs) writer.AddInput(argument);
   PictureWork work;
   Canvas canvas;
   std::vector<std::uint8_t> png;
