@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include "app/qt/file_dialog.h"
+#include "editor/qt/file_dialog.h"
 #include "window_fixture.h"
 
 using namespace kelmarin;

@@ -15,7 +15,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include "app/qt/canvas_widget.h"
+#include "editor/qt/canvas_widget.h"
 #include "window_fixture.h"
 
 using namespace kelmarin;

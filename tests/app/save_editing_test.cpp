@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 
-#include "display/editing.h"
+#include "editor/editing.h"
 #include "window_fixture.h"
 
 using namespace kelmarin;

@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
-#include "app/qt/main_window.h"
+#include "editor/dispatch.h"
+#include "editor/editor.h"
+#include "editor/qt/main_window.h"
 #include "display/render.h"
 #include "model/screen.h"
 

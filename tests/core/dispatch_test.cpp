@@ -1,8 +1,8 @@
-#include "app/dispatch.h"
+#include "editor/dispatch.h"
 
 #include <gtest/gtest.h>
 
-#include "app/editor.h"
+#include "editor/editor.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"
 

@@ -1,12 +1,12 @@
-#include "display/editing.h"
+#include "editor/editing.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
+#include "editor/dispatch.h"
+#include "editor/editor.h"
 #include "display/render.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"

@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "app/editor.h"
+#include "editor/editor.h"
+#include "editor/open.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"
 

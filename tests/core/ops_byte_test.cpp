@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "app/editor.h"
+#include "editor/byte_commands.h"
+#include "editor/editor.h"
 #include "ops_test_screens.h"
 #include "support/fake_toolkit.h"
 

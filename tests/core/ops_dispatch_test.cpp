@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
+#include "editor/dispatch.h"
+#include "editor/editor.h"
 #include "display/render.h"
 #include "ops/bitmap.h"
 #include "ops/optimize.h"

@@ -4,7 +4,8 @@
 
 #include <random>
 
-#include "app/editor.h"
+#include "editor/editor.h"
+#include "editor/views.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"
 

@@ -1,4 +1,4 @@
-#include "files/save.h"
+#include "editor/save.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <set>
 
-#include "app/editor.h"
+#include "editor/editor.h"
+#include "editor/open.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "support/fake_toolkit.h"

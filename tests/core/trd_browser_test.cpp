@@ -1,4 +1,4 @@
-#include "trd/browser.h"
+#include "editor/browser.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
 #include "display/render.h"
+#include "editor/dispatch.h"
+#include "editor/editor.h"
+#include "editor/open.h"
+#include "editor/save.h"
 #include "files/load.h"
-#include "files/save.h"
 #include "model/screen.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"

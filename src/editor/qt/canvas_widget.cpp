@@ -1,4 +1,4 @@
-#include "app/qt/canvas_widget.h"
+#include "editor/qt/canvas_widget.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>

@@ -1,10 +1,10 @@
-#include "app/qt/event_sink.h"
+#include "editor/qt/event_sink.h"
 
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/qt/qt_text.h"
+#include "editor/qt/qt_text.h"
 
 namespace kelmarin::qt {
 

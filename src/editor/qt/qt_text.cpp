@@ -1,4 +1,4 @@
-#include "app/qt/qt_text.h"
+#include "editor/qt/qt_text.h"
 
 #include <QFile>
 

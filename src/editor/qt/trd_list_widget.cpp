@@ -1,4 +1,4 @@
-#include "app/qt/trd_list_widget.h"
+#include "editor/qt/trd_list_widget.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ids.h"
+#include "editor/ids.h"
 
 namespace kelmarin {
 

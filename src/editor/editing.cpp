@@ -1,9 +1,10 @@
-#include "display/editing.h"
+#include "editor/editing.h"
 
-#include "app/dispatch.h"
-#include "app/editor.h"
-#include "app/toolkit.h"
 #include "display/render.h"
+#include "editor/dispatch.h"
+#include "editor/editor.h"
+#include "editor/toolkit.h"
+#include "editor/views.h"
 
 namespace kelmarin {
 namespace {

@@ -1,4 +1,4 @@
-#include "trd/browser.h"
+#include "editor/browser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/editor.h"
-#include "app/toolkit.h"
 #include "display/render.h"
+#include "editor/editor.h"
+#include "editor/toolkit.h"
+#include "editor/views.h"
 #include "files/load.h"
 #include "trd/catalogue.h"
 

@@ -1,4 +1,4 @@
-#include "app/qt/swatch_combo.h"
+#include "editor/qt/swatch_combo.h"
 
 #include <QPainter>
 #include <QStyleOptionComboBox>

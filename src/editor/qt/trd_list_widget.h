@@ -6,7 +6,7 @@
 
 #include <QTreeWidget>
 
-#include "app/qt/event_sink.h"
+#include "editor/qt/event_sink.h"
 
 namespace kelmarin::qt {
 

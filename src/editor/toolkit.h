@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ids.h"
+#include "editor/ids.h"
 
 namespace kelmarin {
 

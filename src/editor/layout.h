@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/ids.h"
+#include "editor/ids.h"
 #include "display/render.h"
 
 namespace kelmarin {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/dispatch.h"
+#include "editor/dispatch.h"
 
 class QDropEvent;
 class QMimeData;

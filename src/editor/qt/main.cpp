@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/editor.h"
-#include "app/qt/main_window.h"
+#include "editor/editor.h"
+#include "editor/qt/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

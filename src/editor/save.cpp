@@ -1,9 +1,10 @@
-#include "files/save.h"
+#include "editor/save.h"
 
 #include <string>
 
-#include "app/editor.h"
-#include "app/toolkit.h"
+#include "editor/editor.h"
+#include "editor/open.h"
+#include "editor/toolkit.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "files/names.h"

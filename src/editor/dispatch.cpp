@@ -1,18 +1,21 @@
-#include "app/dispatch.h"
+#include "editor/dispatch.h"
 
 #include <array>
 
-#include "app/editor.h"
-#include "app/toolkit.h"
-#include "display/editing.h"
 #include "display/render.h"
+#include "editor/browser.h"
+#include "editor/byte_commands.h"
+#include "editor/editing.h"
+#include "editor/editor.h"
+#include "editor/open.h"
+#include "editor/operation.h"
+#include "editor/save.h"
+#include "editor/toolkit.h"
+#include "editor/views.h"
 #include "files/load.h"
-#include "files/save.h"
 #include "ops/bitmap.h"
 #include "ops/byte_ops.h"
-#include "ops/operation.h"
 #include "ops/optimize.h"
-#include "trd/browser.h"
 
 namespace kelmarin {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <QFrame>
 
-#include "app/qt/event_sink.h"
+#include "editor/qt/event_sink.h"
 #include "display/render.h"
 
 namespace kelmarin::qt {

@@ -1,4 +1,4 @@
-#include "app/qt/main_window.h"
+#include "editor/qt/main_window.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -14,11 +14,11 @@
 #include <QShortcut>
 #include <QTabWidget>
 
-#include "app/editor.h"
-#include "app/layout.h"
-#include "app/qt/canvas_widget.h"
-#include "app/qt/qt_text.h"
-#include "app/qt/trd_list_widget.h"
+#include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/qt/canvas_widget.h"
+#include "editor/qt/qt_text.h"
+#include "editor/qt/trd_list_widget.h"
 
 namespace kelmarin::qt {
 namespace {

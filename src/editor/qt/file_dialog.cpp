@@ -1,4 +1,4 @@
-#include "app/qt/file_dialog.h"
+#include "editor/qt/file_dialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include "app/qt/qt_text.h"
+#include "editor/qt/qt_text.h"
 
 namespace kelmarin::qt {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/qt/qt_toolkit.h"
+#include "editor/qt/qt_toolkit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -8,10 +8,10 @@
 #include <QTabWidget>
 #include <QTreeWidgetItem>
 
-#include "app/qt/file_dialog.h"
-#include "app/qt/main_window.h"
-#include "app/qt/qt_text.h"
-#include "app/qt/trd_list_widget.h"
+#include "editor/qt/file_dialog.h"
+#include "editor/qt/main_window.h"
+#include "editor/qt/qt_text.h"
+#include "editor/qt/trd_list_widget.h"
 
 namespace kelmarin::qt {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/qt/event_sink.h"
-#include "app/qt/qt_toolkit.h"
-#include "app/qt/swatch_combo.h"
+#include "editor/dispatch.h"
+#include "editor/qt/event_sink.h"
+#include "editor/qt/qt_toolkit.h"
+#include "editor/qt/swatch_combo.h"
 
 class QAction;
 class QTabWidget;

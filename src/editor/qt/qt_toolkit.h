@@ -3,7 +3,7 @@
 // each done with the widget of the control named.
 #pragma once
 
-#include "app/toolkit.h"
+#include "editor/toolkit.h"
 
 namespace kelmarin::qt {
 

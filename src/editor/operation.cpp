@@ -1,7 +1,8 @@
-#include "ops/operation.h"
+#include "editor/operation.h"
 
-#include "app/editor.h"
 #include "display/render.h"
+#include "editor/editor.h"
+#include "editor/views.h"
 
 namespace kelmarin {
 namespace {

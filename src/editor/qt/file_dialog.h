@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <string_view>
 
-#include "app/toolkit.h"
+#include "editor/toolkit.h"
 
 class QWidget;
 

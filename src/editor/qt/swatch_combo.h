@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <array>
 
-#include "app/layout.h"
+#include "editor/layout.h"
 
 namespace kelmarin::qt {
 
