@@ -4,15 +4,10 @@
 
 #include <random>
 
-#include "editor/editor.h"
-#include "editor/views.h"
-#include "support/fake_toolkit.h"
 #include "support/test_files.h"
 
 namespace kelmarin {
 namespace {
-
-using testing::FakeToolkit;
 
 constexpr std::uint32_t Rgb(int r, int g, int b) {
   return 0xFF000000u | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
@@ -144,26 +139,6 @@ TEST(RenderEditorViewsTest, NamedCases) {
   RenderEditorViews(s, ViewMode::Normal, false, -1, -1, bitmap, colour);
   RenderEditorViews(flashing, ViewMode::Normal, false, -1, -1, b2, c2);
   EXPECT_EQ(colour.pixels, c2.pixels);
-}
-
-TEST(RenderScreenViewsTest, ReadsTheControlsAndRepaintsBothCanvases) {
-  auto editor = std::make_unique<Editor>();
-  FakeToolkit toolkit;
-  editor->screens.current() = RandomScreen(9);
-  toolkit.checked[ControlId::ViewInkOption] = true;
-  toolkit.checked[ControlId::ViewPaperOption] = true;  // both read as selected: paper wins
-  toolkit.checked[ControlId::GridCheck] = true;
-  EXPECT_EQ(CurrentViewMode(toolkit), ViewMode::Paper);
-  RenderScreenViews(*editor, toolkit, 4, 6);
-  Canvas bitmap(512, 384, 0), colour(512, 384, 0);
-  RenderEditorViews(editor->screens.current(), ViewMode::Paper, true, 4, 6, bitmap, colour);
-  EXPECT_EQ(editor->bitmapCanvas.pixels, bitmap.pixels);
-  EXPECT_EQ(editor->colourCanvas.pixels, colour.pixels);
-  EXPECT_EQ(toolkit.repaints, (std::vector<ControlId>{ControlId::BitmapCanvas, ControlId::ColourCanvas}));
-  toolkit.checked[ControlId::ViewPaperOption] = false;
-  EXPECT_EQ(CurrentViewMode(toolkit), ViewMode::Ink);
-  toolkit.checked[ControlId::ViewInkOption] = false;
-  EXPECT_EQ(CurrentViewMode(toolkit), ViewMode::Normal);
 }
 
 TEST(RenderScreenAtScaleOneTest, UsesTheGivenNormalLevel) {

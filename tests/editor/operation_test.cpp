@@ -9,7 +9,7 @@
 #include "display/render.h"
 #include "ops/bitmap.h"
 #include "ops/optimize.h"
-#include "ops_test_screens.h"
+#include "support/ops_test_screens.h"
 #include "support/fake_toolkit.h"
 
 namespace kelmarin {

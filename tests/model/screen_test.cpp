@@ -36,7 +36,7 @@ TEST(ScreenOffsets, NextLineOffsetStepsThroughRowsAndThirds) {
   for (const Case& c : cases) EXPECT_EQ(NextLineOffset(c.from), c.to) << c.from;
   for (int y = 0; y < 191; ++y)
     for (int col = 0; col < 32; col += 31)
-      EXPECT_EQ(NextLineOffset(PixelLineOffset(y) + col), PixelLineOffset(y + 1) + col);
+      EXPECT_EQ(NextLineOffset(static_cast<std::uint16_t>(PixelLineOffset(y) + col)), PixelLineOffset(y + 1) + col);
 }
 
 TEST(ScreenOffsets, CellLineOffsetAndAttributeOffset) {

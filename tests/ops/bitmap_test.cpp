@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ops_test_screens.h"
+#include "support/ops_test_screens.h"
 
 namespace kelmarin {
 namespace {
@@ -155,7 +155,7 @@ const PixelCase kPixelCases[] = {
 
 TEST(FindContour, SinglePixels) {
   for (const PixelCase& c : kPixelCases) {
-    for (std::uint8_t dirt : {0x00, 0xFF, 0x5A}) {
+    for (std::uint8_t dirt : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0x5A}}) {
       ScreenImage screen = ScreenWith({{c.x, c.y}});
       const ScreenImage before = screen;
       ScreenImage scratch{};
@@ -168,7 +168,7 @@ TEST(FindContour, SinglePixels) {
 }
 
 TEST(FindContour, EmptyAndFullBitmapsGiveNothing) {
-  for (std::uint8_t fill : {0x00, 0xFF}) {
+  for (std::uint8_t fill : {std::uint8_t{0x00}, std::uint8_t{0xFF}}) {
     ScreenImage screen = PatternScreen();
     std::fill(screen.begin(), screen.begin() + kBitmapSize, fill);
     ScreenImage scratch = PatternScreen(4);
@@ -199,7 +199,7 @@ TEST(FindContour, AfterAnEarlierMaskOrContourOnAnotherPicture) {
 TEST(CreateMask, SinglePixels) {
   const ScreenTables tables = Tables();
   for (const PixelCase& c : kPixelCases) {
-    for (std::uint8_t dirt : {0x00, 0xFF, 0xA5}) {
+    for (std::uint8_t dirt : {std::uint8_t{0x00}, std::uint8_t{0xFF}, std::uint8_t{0xA5}}) {
       ScreenImage screen = ScreenWith({{c.x, c.y}});
       const ScreenImage before = screen;
       ScreenImage scratch{};

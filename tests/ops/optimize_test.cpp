@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display/render.h"
-#include "ops_test_screens.h"
+#include "support/ops_test_screens.h"
 
 namespace kelmarin {
 namespace {
