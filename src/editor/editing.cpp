@@ -32,6 +32,8 @@ void TrackCanvasPointer(Editor& editor, Toolkit& toolkit, int x, int y) {
   if (!InsideCanvas(x, y)) return;
   const int col = x >> 4;
   const int row = y >> 4;
+  editor.pointerCol = col;
+  editor.pointerRow = row;
   const std::uint8_t attribute = editor.screens.current()[AttributeOffset(col, row)];
   toolkit.SetWindowTitle(FormatStatusTitle(col, row, attribute, editor.document.CurrentFileName));
   RenderScreenViews(editor, toolkit, col, row);

@@ -32,6 +32,11 @@ struct Editor {
   Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
   Canvas previewCanvas{kTrdPreviewWidth, kTrdPreviewHeight, kBlankCanvas};
 
+  // The cell the pointer was last reported over on an editor canvas, so that
+  // the title and the highlight can be written again for it; -1 before any.
+  int pointerCol = -1;
+  int pointerRow = -1;
+
   bool quitRequested = false;
 };
 
