@@ -11,6 +11,7 @@
 #include "files/names.h"
 #include "files/hobeta_info.h"
 #include "files/load.h"
+#include "model/bytes.h"
 #include "model/screen_stats.h"
 #include "trd/disk.h"
 #include "trd/scl.h"
@@ -199,7 +200,7 @@ bool HasHobetaExtension(const std::string& file) {
 
 bool HasTrdExtension(const std::string& file) {
   const std::optional<std::string> ext = ExtensionPart(file);
-  return ext && LowerAscii(*ext) == "trd";
+  return ext && EqualsIgnoringAsciiCase(*ext, "trd");
 }
 
 bool Describe(const std::string& file, Report& r, std::string& error) {

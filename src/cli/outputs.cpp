@@ -9,6 +9,7 @@
 #include "cli/file_io.h"
 #include "files/hobeta.h"
 #include "files/names.h"
+#include "model/bytes.h"
 
 namespace kelmarin::cli {
 namespace {
@@ -22,9 +23,8 @@ std::string FormatExtension(ScreenFormat format) { return format == ScreenFormat
 std::optional<ScreenFormat> FormatOfPath(const std::string& path) {
   const std::optional<std::string> ext = ExtensionPart(path);
   if (!ext) return std::nullopt;
-  const std::string lower = LowerAscii(*ext);
-  if (lower == "scr") return ScreenFormat::Plain;
-  if (lower == "$c") return ScreenFormat::Hobeta;
+  if (EqualsIgnoringAsciiCase(*ext, "scr")) return ScreenFormat::Plain;
+  if (EqualsIgnoringAsciiCase(*ext, "$c")) return ScreenFormat::Hobeta;
   return std::nullopt;
 }
 

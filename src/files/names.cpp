@@ -1,19 +1,13 @@
 #include "files/names.h"
 
+#include "model/bytes.h"
+
 namespace kelmarin {
 namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 }  // namespace
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
-}
 
 std::string EnsureExtension(std::string_view name, std::string_view ext) {
   const std::size_t tailLength = name.size() <= ext.size() ? name.size() : ext.size() + 1;

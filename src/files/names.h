@@ -9,11 +9,6 @@
 
 namespace kelmarin {
 
-// Letter case folded for ASCII only (A-Z to a-z), every other byte kept: the
-// result never depends on the locale and a multi-byte character is never split.
-char LowerAscii(char c);
-std::string LowerAscii(std::string_view text);
-
 // The name with "." + ext appended, unless its last characters already are
 // "." + ext in any letter case. ext is given in lower case without the dot.
 std::string EnsureExtension(std::string_view name, std::string_view ext);
