@@ -255,15 +255,13 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   const std::string path = dir.file("pic.scr");
   const Bytes old(6912, 0x11);
   WriteBytes(path, old);
-  // A folder that takes no new file: the writable file is rewritten where it
-  // is, while a new name cannot be made.
+  // A folder that takes no new file: the file is not rewritten where it
+  // stands, where a failure part way would leave it half written.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
   SetDocument(SourceKind::PlainFile, path);
   SaveCommand(*editor, toolkit);
-  EXPECT_TRUE(toolkit.messages.empty());
-  const Bytes saved(editor->screens.current().begin(), editor->screens.current().end());
-  ASSERT_NE(saved, old);
-  EXPECT_EQ(ReadBytes(path), saved);
+  SetDocument(SourceKind::HobetaFile, path);
+  SaveCommand(*editor, toolkit);
   SaveAs(dir.file("other"), 2);
   ::chmod(dir.path().c_str(), 0700);
   // A write-protected file in a writable folder.
@@ -272,9 +270,9 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   SaveCommand(*editor, toolkit);
   SetDocument(SourceKind::HobetaFile, path);
   SaveCommand(*editor, toolkit);
-  EXPECT_EQ(toolkit.messages,
-            (std::vector<Message>{SaveFailedFor(dir.file("other.$c")), kSaveFailed, kSaveFailed}));
-  EXPECT_EQ(ReadBytes(path), saved);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed, kSaveFailed, SaveFailedFor(dir.file("other.$c")),
+                                                   kSaveFailed, kSaveFailed}));
+  EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(Mode(path), 0444u);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr"}));
 }
