@@ -217,7 +217,10 @@ TEST_F(SaveFixture, ReplacingAFileKeepsItsModeAndANewFileFollowsTheUmask) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr", "fresh.$c"}));
 }
 
-TEST_F(SaveFixture, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+// A write through a symbolic link follows it, also when the file it names
+// does not exist yet: the link stays a link and the file it names is written,
+// its temporary file made in that file's folder.
+TEST_F(SaveFixture, SaveThroughASymbolicLinkWritesTheFileItNamesEvenWhenThatIsMissing) {
   fs::create_directories(dir.path() / "real");
   const std::string real = dir.file("real/pic.scr");
   WriteBytes(real, Bytes(6912, 1));
@@ -226,7 +229,29 @@ TEST_F(SaveFixture, SaveThroughASymbolicLinkReplacesTheFileItNames) {
   SaveCommand(*editor, toolkit);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.scr"));
   EXPECT_EQ(ReadBytes(real), ToBytes(screen));
+
+  // Dangling links, relative (through a second link) and absolute.
+  fs::create_symlink("real/fresh.$c", dir.path() / "hop.$c");
+  fs::create_symlink("hop.$c", dir.path() / "dangling.$c");
+  SaveAs(dir.file("dangling"), 2);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.$c"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "hop.$c"));
+  const HobetaHeader header = BuildHobetaHeader(dir.file("dangling.$c"));
+  EXPECT_EQ(ReadBytes(dir.file("real/fresh.$c")), Concat(Bytes(header.begin(), header.end()), ToBytes(screen)));
+  fs::create_symlink(dir.file("real/split"), dir.path() / "title.screen");
+  SetDocument(SourceKind::PlainFile, dir.file("title.scr"));
+  SplitExportCommand(*editor, toolkit);
+  EXPECT_EQ(ReadBytes(dir.file("real/split")), Slice(ToBytes(screen), 0, 6144));
   EXPECT_TRUE(toolkit.messages.empty());
+
+  // A loop of links names no file: refused, both links kept.
+  fs::create_symlink("loop-b.scr", dir.path() / "loop-a.scr");
+  fs::create_symlink("loop-a.scr", dir.path() / "loop-b.scr");
+  SetDocument(SourceKind::PlainFile, dir.file("loop-a.scr"));
+  SaveCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed}));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "loop-a.scr"));
+  EXPECT_EQ(Names(dir.path() / "real"), (std::set<std::string>{"pic.scr", "fresh.$c", "split"}));
 }
 
 TEST_F(SaveFixture, SaveAsFailureIsShownAndTheDocumentStillNamesTheNewFile) {
