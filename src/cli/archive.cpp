@@ -12,7 +12,7 @@
 #include "cli/inputs.h"
 #include "cli/listing.h"
 #include "cli/outputs.h"
-#include "files/image_write.h"
+#include "cli/trd_addition.h"
 #include "files/names.h"
 #include "trd/disk.h"
 

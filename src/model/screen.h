@@ -1,7 +1,7 @@
 // The screen model: a ZX Spectrum screen held exactly as the display file
 // stores it, the address arithmetic over it, the two lookup tables built at
 // start-up, the work screens with their one-level undo snapshot, and the
-// cell flip shared by mouse editing and the optimizers.
+// cell flip that mouse editing and both attribute optimizers use.
 #pragma once
 
 #include <array>

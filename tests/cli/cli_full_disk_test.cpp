@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/editor.h"
+#include "editor/editor.h"
 #include "cli_runner.h"
-#include "files/save.h"
+#include "editor/save.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injection.h"
 #include "support/trd_fixture.h"
