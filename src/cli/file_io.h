@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/write.h"
+
 namespace kelmarin::cli {
 
 // Larger than any TRD image or SCL archive; nothing this tool reads is bigger.
@@ -33,5 +35,12 @@ bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<con
 // Writes the parts to standard output; false, with error saying why, when
 // it does not take them all.
 bool WriteStandardOutput(std::initializer_list<std::span<const std::uint8_t>> parts, std::string& error);
+
+// The one-line reason for a failed write of path, starting "cannot be
+// written: " when the file was left as it was.
+std::string DescribeWriteFailure(const std::string& path, const WriteResult& result);
+
+// Whether both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace kelmarin::cli

@@ -8,6 +8,7 @@
 
 #include "cli/file_io.h"
 #include "files/hobeta.h"
+#include "files/write.h"
 #include "files/names.h"
 #include "model/bytes.h"
 
@@ -146,37 +147,27 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
     run_.Fail(what, error);
     return false;
   }
-  struct stat link {};
-  const bool exists = ::lstat(path.c_str(), &link) == 0;
-  struct stat status = link;
-  const bool isLink = exists && S_ISLNK(link.st_mode);
-  const bool reaches = !isLink || ::stat(path.c_str(), &status) == 0;
-  if (exists && reaches && inputs_.count({status.st_dev, status.st_ino}) != 0) {
+  // The file the write lands on, links followed; only an existing one can be an input.
+  WriteTarget target;
+  const bool resolved = ResolveWriteTarget(path, target).ok();
+  struct stat status {};
+  if ((!resolved || target.exists) && ::stat(resolved ? target.path.c_str() : path.c_str(), &status) == 0 &&
+      inputs_.count({status.st_dev, status.st_ino}) != 0) {
     run_.Fail(what, path + " is an input; it is changed only with --in-place");
     return false;
   }
-  const std::pair<FileId, std::string> key = NameKey(path);
+  const std::pair<FileId, std::string> key = NameKey(resolved ? target.path : path);
   if (written_.count(key) != 0) {
     run_.Fail(what, path + " was written already by an earlier input of this run");
     return false;
   }
   written_.insert(key);
-  // A link, a file that is not a plain writable one, and a single result go
-  // the way of one file, which also says why it cannot be written.
-  const bool plain = !exists || (S_ISREG(link.st_mode) && ::access(path.c_str(), W_OK) == 0);
-  if (mode_ == Mode::Single || !plain) return WriteNow(what, path, parts);
-
-  std::span<const std::uint8_t> bytes;
-  if (parts.size() == 1) {
-    bytes = *parts.begin();
-  } else {
-    joined_.clear();
-    for (std::span<const std::uint8_t> part : parts) joined_.insert(joined_.end(), part.begin(), part.end());
-    bytes = joined_;
+  if (mode_ == Mode::Single || !resolved) return WriteNow(what, path, parts);
+  const WriteResult added = batch_.Add(batched_.size(), path, std::span<const ByteSpan>(parts.begin(), parts.size()));
+  if (!added) {
+    run_.Fail(what, path + " " + DescribeWriteFailure(path, added));
+    return false;
   }
-  std::string reason;
-  const int mode = exists ? static_cast<int>(link.st_mode & 07777) : -1;
-  if (!batch_.Add(batched_.size(), path, bytes, mode, reason)) return WriteNow(what, path, parts);
   batched_.emplace_back(what, path);
   if (batch_.pending() >= kBatchFiles || batch_.pendingBytes() >= kBatchBytes) Finish();
   return true;
@@ -184,8 +175,9 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
 
 void OutputWriter::Finish() {
   if (batch_.pending() == 0) return;
-  batch_.Commit([this](std::size_t tag, const std::string& reason) {
-    run_.Fail(batched_[tag].first, batched_[tag].second + " " + reason);
+  batch_.Commit([this](std::size_t tag, const WriteResult& result) {
+    const auto& [what, path] = batched_[tag];
+    run_.Fail(what, path + " " + DescribeWriteFailure(path, result));
   });
   batched_.clear();
 }

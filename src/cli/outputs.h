@@ -119,7 +119,6 @@ class OutputWriter {
   std::map<std::string, FileId> folders_;
   BatchWriter batch_;
   std::vector<std::pair<std::string, std::string>> batched_;  // what and path, by tag
-  std::vector<std::uint8_t> joined_;
 };
 
 }  // namespace kelmarin::cli

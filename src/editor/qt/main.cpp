@@ -1,12 +1,16 @@
 // The program: the toolkit, the state of the run, the window, the event loop;
 // then everything is freed and the process ends with status 0.
 #include <QApplication>
+#include <csignal>
 #include <memory>
 
 #include "editor/editor.h"
 #include "editor/qt/main_window.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails the write that meets it, which Save reports
+  // and cleans up, instead of killing the editor part way through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   auto editor = std::make_unique<kelmarin::Editor>();
 
