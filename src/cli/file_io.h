@@ -40,7 +40,4 @@ bool WriteStandardOutput(std::initializer_list<std::span<const std::uint8_t>> pa
 // written: " when the file was left as it was.
 std::string DescribeWriteFailure(const std::string& path, const WriteResult& result);
 
-// Whether both paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b);
-
 }  // namespace kelmarin::cli
