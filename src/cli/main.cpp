@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
                "and out of TRD images and SCL archives.",
                std::string(kProgramName));
   app.require_subcommand(1);
-  app.set_version_flag("--version", std::string(kProgramName) + " " KELMARIN_VERSION);
+  app.set_version_flag("--version", std::string(kProgramName) + " " + KELMARIN_VERSION,
+                       "Print the program's version and exit");
   app.footer(std::string(kScreenInputHelp) + "\n" + kExitStatusHelp + "\nRun kelmarin-cli COMMAND --help for a command's options.");
   CommandAction action;
   AddInfoCommand(app, action);
