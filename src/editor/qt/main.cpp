@@ -2,6 +2,7 @@
 // then everything is freed and the process ends with status 0.
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,6 +60,9 @@ QIcon ProgramIcon() {
 int main(int argc, char** argv) {
   if (AnswerInformationRequest(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
 
+  // A file-size limit then fails the write that meets it, which Save reports
+  // and cleans up, instead of killing the editor part way through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   // Desktops pair the window with kelmarin.desktop by this name (and by the
   // window class, which Qt takes from the application name).
