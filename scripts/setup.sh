@@ -5,8 +5,10 @@ kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kelmarin_packages=(
   build-essential cmake qt6-base-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpng-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpng-dev
   xvfb xauth xdotool openbox x11-utils
+  librsvg2-bin help2man dpkg-dev file
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
 
 # Installs only what is missing; apt-get update runs only then.
