@@ -1,6 +1,7 @@
 #include "editor/qt/swatch_combo.h"
 
 #include <QPainter>
+#include <QStyleOption>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -42,10 +43,17 @@ void SwatchCombo::paintEvent(QPaintEvent* event) {
   initStyleOption(&option);
   option.currentText.clear();
   option.currentIcon = QIcon();
-  option.state &= ~QStyle::State_HasFocus;
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   PaintSwatch(painter, field, currentIndex(), *brushes_);
+  if (hasFocus()) {
+    // Drawn over the swatch's inset edge, so it shows whatever the colour.
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = field;
+    focus.backgroundColor = palette().color(QPalette::Window);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+  }
 }
 
 }  // namespace kelmarin::qt
