@@ -1,5 +1,7 @@
 #include "editor/qt/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,6 +56,13 @@ constexpr std::array<CtrlShortcut, 4> kCtrlShortcuts{{
 // text shown stays the same apart from the underline.
 QString MenuTitle(std::string_view title) { return u'&' + Text(title); }
 
+// The canvases are pictures to assistive tools, not the bare frames they are
+// built on.
+QAccessibleInterface* CanvasAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(CanvasWidget::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments, QWidget* parent)
@@ -63,6 +72,11 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
       editor_(editor),
       toolkit_(*this) {
   // The window and everything on it, shown at once where it belongs...
+  static const bool canvasRole = [] {
+    QAccessible::installFactory(CanvasAccessible);
+    return true;
+  }();
+  (void)canvasRole;
   setWindowTitle(Text(kWindowTitle));
   BuildMenuBar();
   AddAltShortcuts();

@@ -1,7 +1,6 @@
 #include "editor/qt/swatch_combo.h"
 
 #include <QPainter>
-#include <QStyleOption>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -47,12 +46,11 @@ void SwatchCombo::paintEvent(QPaintEvent* event) {
   const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   PaintSwatch(painter, field, currentIndex(), *brushes_);
   if (hasFocus()) {
-    // Drawn over the swatch's inset edge, so it shows whatever the colour.
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = field;
-    focus.backgroundColor = palette().color(QPalette::Window);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    // In the ring the swatch's inset leaves free, so it shows whatever the
+    // colour, and however the focus came (the style marks keyboard focus only).
+    painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(field.adjusted(0, 0, -1, -1));
   }
 }
 

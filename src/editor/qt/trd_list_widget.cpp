@@ -78,6 +78,15 @@ void TrdListWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const int before = SelectedRow();
+  // With nothing selected, the first arrow selects the row the list marks as
+  // current (the first, once it has the focus) instead of moving past it.
+  if (before < 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && topLevelItemCount() > 0) {
+    QTreeWidgetItem* row = currentItem() != nullptr ? currentItem() : topLevelItem(0);
+    setCurrentItem(row);
+    event->accept();
+    if (SelectedRow() >= 0) Report(ControlEventType::Click);
+    return;
+  }
   QTreeWidget::keyPressEvent(event);
   const int after = SelectedRow();
   if (after >= 0 && after != before) Report(ControlEventType::Click);
