@@ -66,7 +66,7 @@ std::vector<std::string> RowTexts(const TrdCatalogueEntry& entry) {
 
 void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   toolkit.ClearListRows(ControlId::TrdList);
-  editor.TrdListEntryCount = 0;
+  editor.trdListEntryCount = 0;
   const bool screensOnly = toolkit.IsChecked(ControlId::ScreensOnlyCheck);
   editor.document.TrdImagePath = FirstDroppedPath(paths);
   editor.TrdPreviewEntry = TrdEntryLocation{};
@@ -82,13 +82,13 @@ void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   for (std::size_t i = 0; i < count; ++i) {
     const TrdCatalogueEntry entry = ParseTrdEntry(catalogue.subspan(i * kTrdEntrySize, kTrdEntrySize));
     if (screensOnly && entry.length != kScreenLength) continue;
-    editor.TrdListEntries[static_cast<std::size_t>(editor.TrdListEntryCount++)] = entry;
+    editor.trdListEntries[static_cast<std::size_t>(editor.trdListEntryCount++)] = entry;
     toolkit.AddListRow(ControlId::TrdList, RowTexts(entry));
   }
 }
 
 void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
-  if (row < 0 || row >= editor.TrdListEntryCount) return;
+  if (row < 0 || row >= editor.trdListEntryCount) return;
   // The rows are the only record of where an entry starts once a preview has
   // replaced the catalogue in the buffer.
   const int track = ParseByteNumber(toolkit.ListCellText(ControlId::TrdList, row, kTrackColumn));
@@ -105,7 +105,7 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
 
   editor.TrdPreviewEntry.imagePath = editor.document.TrdImagePath;
   editor.TrdPreviewEntry.offset = offset;
-  editor.TrdPreviewEntry.sectorCount = editor.TrdListEntries[static_cast<std::size_t>(row)].sectors;
+  editor.TrdPreviewEntry.sectorCount = editor.trdListEntries[static_cast<std::size_t>(row)].sectors;
   RenderTrdPreview(editor, toolkit);
 }
 

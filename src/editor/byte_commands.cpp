@@ -22,7 +22,7 @@ void RunByteOperation(Editor& editor, Toolkit& toolkit) {
   RunScreenOperation(editor, toolkit, ByteOperationFromControls);
 }
 
-void PickOperandColour(Editor&, Toolkit& toolkit, ControlId combo) {
+void PickOperandColour(Toolkit& toolkit, ControlId combo) {
   ControlId field;
   if (combo == ControlId::B1ColourCombo) field = ControlId::B1Field;
   else if (combo == ControlId::B2ColourCombo) field = ControlId::B2Field;

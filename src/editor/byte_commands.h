@@ -11,6 +11,6 @@ struct Editor;
 class Toolkit;
 
 void RunByteOperation(Editor& editor, Toolkit& toolkit);
-void PickOperandColour(Editor& editor, Toolkit& toolkit, ControlId combo);
+void PickOperandColour(Toolkit& toolkit, ControlId combo);
 
 }  // namespace kelmarin

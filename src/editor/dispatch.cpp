@@ -103,7 +103,7 @@ void RedrawOnReport(Editor& e, Toolkit& t, const ControlReport&) { Redraw(e, t);
 void LeftPress(Editor& e, Toolkit& t, const ControlReport& r) { PressCanvasCell(e, t, r.x, r.y, MouseButton::Left); }
 void RightPress(Editor& e, Toolkit& t, const ControlReport& r) { PressCanvasCell(e, t, r.x, r.y, MouseButton::Right); }
 void Motion(Editor& e, Toolkit& t, const ControlReport& r) { TrackCanvasPointer(e, t, r.x, r.y); }
-void PickColour(Editor& e, Toolkit& t, const ControlReport& r) { PickOperandColour(e, t, r.control); }
+void PickColour(Editor&, Toolkit& t, const ControlReport& r) { PickOperandColour(t, r.control); }
 
 const std::array<ControlEntry, 15> kControlTable{{
     {ControlId::B1ColourCombo, false, ControlEventType::Change, PickColour},

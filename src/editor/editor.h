@@ -25,8 +25,8 @@ struct Editor {
   TrdEntryLocation TrdPreviewEntry;
   // The catalogue entry behind each row of TrdList, in row order. The rows
   // show six texts; this keeps what they leave out (the sector count).
-  std::array<TrdCatalogueEntry, kTrdMaxEntries> TrdListEntries{};
-  int TrdListEntryCount = 0;
+  std::array<TrdCatalogueEntry, kTrdMaxEntries> trdListEntries{};
+  int trdListEntryCount = 0;
 
   Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
   Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "files/hobeta.h"
 #include "model/screen.h"
 
 namespace kelmarin {
 
-inline constexpr std::uintmax_t kPlainScreenFileSize = 6912;
-inline constexpr std::uintmax_t kHobetaScreenFileSize = 6929;
-inline constexpr std::size_t kHobetaHeaderSize = 17;
+inline constexpr std::uintmax_t kPlainScreenFileSize = kScreenSize;
+inline constexpr std::uintmax_t kHobetaScreenFileSize = kHobetaHeaderSize + kScreenSize;
 
 // The size of a regular file; -1 for a missing path, a folder or anything
 // whose size cannot be taken.

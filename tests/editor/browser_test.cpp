@@ -127,12 +127,12 @@ TEST_F(TrdBrowser, RowsShowTheSixColumnsAndTheFilterKeepsOnlyScreenLengths) {
   Drop(path);
   EXPECT_EQ(toolkit.rows, (std::vector<Row>{all[0], all[2], all[3], all[4]}));
   EXPECT_EQ(editor.document.TrdImagePath, path);
-  EXPECT_EQ(editor.TrdListEntryCount, 4);
+  EXPECT_EQ(editor.trdListEntryCount, 4);
 
   toolkit.checked[ControlId::ScreensOnlyCheck] = false;
   Drop(path);
   EXPECT_EQ(toolkit.rows, all);
-  EXPECT_EQ(editor.TrdListEntryCount, 6);
+  EXPECT_EQ(editor.trdListEntryCount, 6);
   EXPECT_TRUE(toolkit.messages.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(TrdBrowser, ADropThatCannotBeReadEmptiesTheListAndChangesNothingElse) {
 
     Drop(path);
     EXPECT_TRUE(toolkit.rows.empty()) << path;
-    EXPECT_EQ(editor.TrdListEntryCount, 0) << path;
+    EXPECT_EQ(editor.trdListEntryCount, 0) << path;
     EXPECT_EQ(editor.document.TrdImagePath, path);
     EXPECT_EQ(editor.TrdPreviewEntry.offset, -1) << path;
     EXPECT_TRUE(toolkit.messages.empty()) << path;
@@ -521,7 +521,7 @@ TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallOrOnTheCatalo
     const std::string path = Write("save.trd", original);
     toolkit.messages.clear();
     Drop(path);
-    ASSERT_EQ(editor.TrdListEntryCount, static_cast<int>(entries.size()));
+    ASSERT_EQ(editor.trdListEntryCount, static_cast<int>(entries.size()));
     TakeAndChangeEveryByte(c.take);
     const std::size_t offset = static_cast<std::size_t>(entries[c.take].track) * 4096 + entries[c.take].sector * 256u;
     if (c.previewAfter >= 0) Preview(c.previewAfter);

@@ -72,7 +72,7 @@ TEST_F(Handlers, PickingAColourFillsOnlyItsField) {
     fresh.selected[c.combo] = c.index;
     editor->screens.current() = PatternScreen(16);
     editor->screens.snapshot() = PatternScreen(17);
-    PickOperandColour(*editor, fresh, c.combo);
+    PickOperandColour(fresh, c.combo);
     EXPECT_EQ(fresh.fields[ControlId::B1Field], c.b1);
     EXPECT_EQ(fresh.fields[ControlId::B2Field], c.b2);
     EXPECT_EQ(editor->screens.current(), PatternScreen(16));
