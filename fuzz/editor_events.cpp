@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/dispatch.h"
+#include "editor/dispatch.h"
 #include "support/fresh_editor.h"
 #include "files/names.h"
 #include "support/fuzz.h"
@@ -23,7 +23,7 @@ namespace {
 
 using kelmarin::testing::FakeToolkit;
 
-constexpr int kMaxEvents = 48;
+constexpr int kMaxEvents = 32;
 
 // The files a script works on, in a folder emptied before each run.
 struct Files {
@@ -115,8 +115,11 @@ void CheckAlways(const Editor& editor, const FakeToolkit& toolkit) {
   FUZZ_CHECK(editor.previewCanvas.width == 256 && editor.previewCanvas.height == 192 &&
                  editor.previewCanvas.pixels.size() == 256u * 192u,
              "the preview canvas stays 256 x 192");
-  FUZZ_CHECK(editor.TrdListEntryCount >= 0 && std::size_t(editor.TrdListEntryCount) == toolkit.rows.size(),
+  FUZZ_CHECK(editor.trdListEntryCount >= 0 && std::size_t(editor.trdListEntryCount) == toolkit.rows.size(),
              "the list's entries are its rows");
+  FUZZ_CHECK((editor.pointerCol == -1 && editor.pointerRow == -1) ||
+                 (editor.pointerCol >= 0 && editor.pointerCol < 32 && editor.pointerRow >= 0 && editor.pointerRow < 24),
+             "the pointer's cell is a cell of the screen, or none");
 }
 
 bool IsScreenOperation(int menu) { return menu >= 4 && menu <= 11 && menu != 7; }
@@ -124,13 +127,23 @@ bool IsScreenOperation(int menu) { return menu >= 4 && menu <= 11 && menu != 7; 
 }  // namespace
 
 std::vector<Bytes> Seeds() {
-  // Drop a screen, flip cells, run operations, undo, save; drop an image,
-  // preview and take its screen, save it back.
+  // Events as the decoder reads them: a kind byte (0 menu, 1 control report,
+  // 2 control change, 3 drop, 4 close), then the kind's own bytes.
   return {
-      {3, 0, 0, 1, 1, 0, 1, 0, 40, 0, 1, 3, 0, 1, 0, 40, 0, 1, 0, 100, 0, 0, 6, 0, 12, 0, 1, 0, 5, 0, 2},
-      {3, 2, 7, 10, 1, 9, 0, 2, 5, 0, 10, 1, 10, 1, 0, 0, 0, 1, 0, 2, 0, 5, 0, 13},
-      {2, 0, 3, 3, '$', '3', '8', 2, 2, 3, 1, '7', 2, 3, 6, 1, 7, 0, 0, 0, 0, 0, 12, 0, 7, 0, 2, 1, 1, 2},
-      {1, 0, 3, 50, 1, 100, 1, 1, 5, 0, 200, 0, 0, 150, 0, 1, 1, 3, 0, 1, 3, 5},
+      // Drop a screen on the bitmap canvas, press left and right, Invert,
+      // Undo, Save, Save As Hobeta, split export, a motion.
+      {3, 1, 0, 1, 0,  1, 1, 4, 0, 40, 0, 0, 0, 0,  1, 2, 5, 0, 40, 0, 0, 100, 0,  0, 7,  0, 13,  0, 2,
+       0, 3, 1, 3,  0, 8,  1, 1, 3, 0, 100, 0, 0, 50, 0},
+      // Drop the disk image on the list, select row 0, preview it, take it,
+      // flip a cell, Save into the image, the three views.
+      {3, 10, 2, 7, 0, 0,  2, 4, 2,  1, 10, 0, 0, 0, 0, 0, 0, 0,  1, 10, 1, 0, 0, 0, 0, 0, 0,
+       1, 1, 4, 0, 16, 0, 0, 16, 0,  0, 2,  0, 14,  0, 15,  0, 16},
+      // A byte operation from typed operands and a picked colour, Undo, Open.
+      {3, 1, 0, 5, 0,  2, 0, 3, '$', '3', '8',  2, 1, 1, '7',  2, 2, 6,  1, 8, 0, 0, 0, 0, 0, 0, 0,
+       2, 3, 1, 4,  1, 16, 2, 0, 0, 0, 0, 0, 0,  0, 13,  0, 1, 1, 0},
+      // A Hobeta drop, presses and motion far outside, every operation, Quit.
+      {3, 2, 1, 9, 1,  1, 1, 4, 3, 0, 3, 1,  1, 2, 5, 1, 255, 1, 0,  1, 1, 3, 2, 0xFF, 0xFF, 2, 0x00, 0x80,
+       0, 5,  0, 6,  0, 9,  0, 10,  0, 11,  0, 12,  0, 4},
   };
 }
 
@@ -253,8 +266,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       } else {
         FUZZ_CHECK(screen == before, "a press outside the canvas, a motion or another report leaves the screen");
       }
-      if (event.type == ControlEventType::MouseMove)
+      if (event.type == ControlEventType::MouseMove) {
         FUZZ_CHECK((toolkit.titles.size() == titlesBefore + 1) == inside, "motion on the canvas shows the status");
+        if (inside)
+          FUZZ_CHECK(editor.pointerCol == event.x / 16 && editor.pointerRow == event.y / 16,
+                     "motion records the pointer's cell");
+      }
     }
     if (toolkit.repaints.size() > repaintsBefore && toolkit.repaints.back() == ControlId::TrdPreviewCanvas) {
       // A preview shows the image's bytes at the entry, zeros past its end.

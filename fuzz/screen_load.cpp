@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "support/fresh_editor.h"
-#include "files/load.h"
+#include "editor/open.h"
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
-#include "trd/browser.h"
+#include "editor/browser.h"
 #include "trd/disk.h"
 
 namespace kelmarin::fuzz {
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> listed;
   for (std::size_t i = 0; i < track0.size(); ++i)
     if (!screensOnly || track0[i].length == 6912) listed.push_back(i);
-  FUZZ_CHECK(toolkit.rows.size() == listed.size() && std::size_t(editor.TrdListEntryCount) == listed.size(),
+  FUZZ_CHECK(toolkit.rows.size() == listed.size() && std::size_t(editor.trdListEntryCount) == listed.size(),
              "the list shows every entry of track 0, or those of 6912 bytes");
   for (std::size_t r = 0; r < listed.size(); ++r)
     FUZZ_CHECK(toolkit.rows[r][4] == std::to_string(track0[listed[r]].firstTrack) &&

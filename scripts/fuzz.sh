@@ -39,7 +39,7 @@ run_target() {
   mkdir -p "$corpus" "$artifacts" "$tmp" "$(dirname "$log")"
   ((fresh)) && find "$corpus" -type f -delete
   local replay=()
-  [[ -d $regressions ]] && mapfile -t replay < <(find "$regressions" -type f ! -name '*.md' | sort)
+  [[ -d $regressions ]] && mapfile -t replay < <(find "$regressions" -type f ! -name '.*' | sort)
   {
     TMPDIR=$tmp KELMARIN_FUZZ_SEEDS=$corpus "$binary"
     if ((${#replay[@]} > 0)); then

@@ -4,7 +4,7 @@
 // work under test.
 #pragma once
 
-#include "app/editor.h"
+#include "editor/editor.h"
 #include "support/fake_toolkit.h"
 
 namespace kelmarin::fuzz {
