@@ -47,6 +47,12 @@ void CheckAdd(const Bytes& before, const Bytes& after, const std::string& nameTe
              "an added screen is the next catalogue entry");
   const std::size_t offset = std::size_t(info.firstFreeIndex()) * 256;
   const std::size_t slot = entries.size() * 16;
+  // Writing an addition in place relies on this: the new data lies past track
+  // 0 in sectors no old entry holds, so writing it first leaves the old image.
+  FUZZ_CHECK(offset >= 4096, "an added screen lies past track 0");
+  for (const TrdCatalogueEntry& e : entries)
+    FUZZ_CHECK(std::size_t(e.firstTrack * 16 + e.firstSector + e.sectors) * 256 <= offset,
+               "an added screen lies in sectors no old entry holds");
   CheckOnlyChanged(before, after,
                    {{offset, offset + kScreenSize}, {slot, std::min<std::size_t>(slot + 17, 2048)},
                     {2048 + 0xE1, 2048 + 0xE3}, {2048 + 0xE4, 2048 + 0xE7}},
