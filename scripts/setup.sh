@@ -4,7 +4,7 @@
 kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kelmarin_packages=(
-  build-essential cmake qt6-base-dev libxkbcommon-dev
+  build-essential cmake qt6-base-dev libxkbcommon-dev clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   xvfb xauth xdotool openbox x11-utils
   librsvg2-bin help2man dpkg-dev file
