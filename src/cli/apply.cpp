@@ -75,17 +75,13 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
     error = "an entry of an SCL archive is not changed in place";
     return false;
   }
-  const TrdEntryMatch match = FindTrdEntry(image.image.entries, entry);
-  if (match.index < 0) {
-    error = match.error;
-    return false;
-  }
-  if (!EntryDataPresent(image.image, match.index, error)) return false;
-  ScreenInput input = EntryInput(image.image, match.index);
+  int index = -1;
+  if (!FindTrdEntry(image.image.entries, entry, index, error)) return false;
+  if (!EntryDataPresent(image.image, index, error)) return false;
+  ScreenInput input = EntryInput(image.image, index);
   input.argument = argument;
   ApplyOperationSteps(steps, input.screen, scratch, tables);
-  error = PutScreenIntoTrd(image.image.bytes, match.index, input.screen);
-  if (!error.empty()) return false;
+  if (!PutScreenIntoTrd(image.image.bytes, index, input.screen, error)) return false;
   WarnIfNotAScreen(run, input);
   return true;
 }

@@ -74,9 +74,10 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   }
   std::vector<int> chosen;
   for (const std::string& selector : options.entries) {
-    const TrdEntryMatch match = FindTrdEntry(archive.entries, selector);
-    if (match.index < 0) run.Fail(options.image + ":" + selector, match.error);
-    else chosen.push_back(match.index);
+    int index = -1;
+    std::string why;
+    if (FindTrdEntry(archive.entries, selector, index, why)) chosen.push_back(index);
+    else run.Fail(options.image + ":" + selector, why);
   }
   if (options.screens) {
     const std::size_t named = chosen.size();
@@ -127,9 +128,9 @@ int RunPut(const PutOptions& options, Run& run) {
   for (std::size_t i = 0; i + 1 < options.pairs.size(); i += 2) {
     const std::string& entry = options.pairs[i];
     const std::string& screenArgument = options.pairs[i + 1];
-    const TrdEntryMatch match = FindTrdEntry(image.entries, entry);
-    if (match.index < 0) {
-      run.Fail(options.image + ":" + entry, match.error);
+    int index = -1;
+    if (!FindTrdEntry(image.entries, entry, index, error)) {
+      run.Fail(options.image + ":" + entry, error);
       continue;
     }
     ScreenInput screen;
@@ -137,8 +138,7 @@ int RunPut(const PutOptions& options, Run& run) {
       run.Fail(screenArgument, error);
       continue;
     }
-    error = PutScreenIntoTrd(image.bytes, match.index, screen.screen);
-    if (!error.empty()) {
+    if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
@@ -201,9 +201,10 @@ int RunAdd(const AddOptions& options, Run& run) {
   int added = 0;
   ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
     const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
-    const TrdAddResult result = AddScreenToTrd(image.bytes, name, input.screen);
-    if (result.index < 0) run.Fail(argument, "not added to " + options.image + ": " + result.error);
-    else ++added;
+    int index = -1;
+    std::string why;
+    if (AddScreenToTrd(image.bytes, name, input.screen, index, why)) ++added;
+    else run.Fail(argument, "not added to " + options.image + ": " + why);
   });
   if (added == 0) return run.Status();
   const TrdAdditionResult written = WriteTrdAddition(options.image, before, image.bytes);
