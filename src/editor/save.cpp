@@ -1,7 +1,9 @@
 #include "editor/save.h"
 
 #include <string>
+#include <vector>
 
+#include "editor/browser.h"
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/toolkit.h"
@@ -10,6 +12,7 @@
 #include "files/names.h"
 #include "files/write.h"
 #include "trd/catalogue.h"
+#include "trd/scl.h"
 
 namespace kelmarin {
 namespace {
@@ -52,6 +55,52 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
     ReportSaveError(toolkit, entry.imagePath);
 }
 
+// Writes the screen back into the SCL archive entry it was taken from, and
+// then the archive's checksum, so that every tool that checks the sum still
+// takes the archive. The archive must be the one that was listed: the same
+// size, its signature and headers whole, the entry where it was. Its bytes
+// are read whole to compute the new sum; only the entry's 6912 bytes and the
+// four checksum bytes are written, the data first and the checksum last,
+// each synced before the next, so a failure between them leaves the new
+// screen under the old sum and never a sum over bytes not yet written.
+void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
+  const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
+  if (entry.offset < 0) return;
+  const std::string& path = entry.imagePath;
+  if (entry.sectorCount >= 0 && entry.sectorCount < kScreenSectors) {
+    toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + path);
+    return;
+  }
+  const std::intmax_t size = RegularFileSize(path);
+  if (size < 0) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  if (size != entry.sclSize) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  if (!ReadFileBytes(path, 0, bytes, got) || got != bytes.size()) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  const SclPutResult put = PutScreenIntoScl(bytes, static_cast<std::size_t>(entry.sclIndex), editor.screens.current());
+  if (put.refusal == SclPutRefusal::DataPastEnd) {
+    toolkit.ShowMessage("Error", std::string(kSclDamaged) + "\n" + path + "\n" + put.error);
+    return;
+  }
+  if (put.refusal != SclPutRefusal::None || put.dataOffset != static_cast<std::size_t>(entry.offset)) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  const ByteSpan all(bytes);
+  if (!OverwriteFileBytes(path, put.dataOffset, all.subspan(put.dataOffset, kScreenSize), WhenMissing::Fail) ||
+      !OverwriteFileBytes(path, put.checksumOffset, all.subspan(put.checksumOffset, 4), WhenMissing::Fail))
+    ReportSaveError(toolkit, path);
+}
+
 }  // namespace
 
 void SaveCommand(Editor& editor, Toolkit& toolkit) {
@@ -69,6 +118,9 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
       break;
     case SourceKind::TrdEntry:
       SaveTrdEntry(editor, toolkit);
+      break;
+    case SourceKind::SclEntry:
+      SaveSclEntry(editor, toolkit);
       break;
     case SourceKind::None:
       break;
