@@ -168,7 +168,8 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
   if (!ReadImageBytes(editor.document.TrdImagePath, 0, track0, got)) return;
 
   const std::span<const std::uint8_t> catalogue = track0.first(got);
-  if (RecogniseContainer(catalogue) == ContainerKind::SclArchive) {
+  const std::intmax_t size = RegularFileSize(path);
+  if (RecogniseContainer(catalogue, static_cast<std::uintmax_t>(size)) == ContainerKind::SclArchive) {
     ListSclArchive(editor, toolkit, screensOnly);
     return;
   }
@@ -185,7 +186,9 @@ bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
   std::array<std::uint8_t, kContainerProbeBytes> start{};
   std::size_t got = 0;
   if (!ReadImageBytes(path, 0, start, got)) return false;
-  if (RecogniseContainer(std::span(start).first(got)) == ContainerKind::None) return false;
+  const std::intmax_t size = RegularFileSize(path);
+  if (RecogniseContainer(std::span(start).first(got), static_cast<std::uintmax_t>(size)) == ContainerKind::None)
+    return false;
   ListContainer(editor, toolkit, path);
   toolkit.ShowTab(kTrdTab);
   return true;
