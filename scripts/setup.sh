@@ -7,6 +7,8 @@ kelmarin_packages=(
   build-essential cmake qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   xvfb xauth xdotool openbox x11-utils
+  librsvg2-bin help2man dpkg-dev file
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
 
 # Installs only what is missing; apt-get update runs only then.
