@@ -81,14 +81,14 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
     ReportSaveError(toolkit, entry.imagePath);
 }
 
-// Writes the screen back into the SCL archive entry it was taken from, and
-// then the archive's checksum, so that every tool that checks the sum still
-// takes the archive. The archive must be the one that was listed: the same
-// size, its signature and headers whole, the entry where it was. Its bytes
-// are read whole to compute the new sum; only the entry's 6912 bytes and the
-// four checksum bytes are written, the data first and the checksum last,
-// each synced before the next, so a failure between them leaves the new
-// screen under the old sum and never a sum over bytes not yet written.
+// Writes the screen back into the SCL archive entry it was taken from, with
+// the archive's checksum rewritten to the sum over the new bytes, so that
+// every tool that checks the sum still takes the archive. The archive must
+// be the one that was listed: the same size, its signature and headers
+// whole, the entry where it was. Only the entry's 6912 bytes and the four
+// checksum bytes change. The archive is replaced whole, as a disk image is:
+// the entry and its sum land together, and a failure or a kill at any point
+// leaves the old archive, never a new screen under the old sum.
 void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
   const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
   if (entry.offset < 0) return;
@@ -106,9 +106,8 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
     return;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  if (!ReadFileBytes(path, 0, bytes, got) || got != bytes.size()) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWhole(path, bytes) || static_cast<std::intmax_t>(bytes.size()) != size) {
     ReportSaveError(toolkit, path);
     return;
   }
@@ -121,10 +120,7 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
     return;
   }
-  const ByteSpan all(bytes);
-  if (!OverwriteFileBytes(path, put.dataOffset, all.subspan(put.dataOffset, kScreenSize), WhenMissing::Fail) ||
-      !OverwriteFileBytes(path, put.checksumOffset, all.subspan(put.checksumOffset, 4), WhenMissing::Fail))
-    ReportSaveError(toolkit, path);
+  if (!ReplaceFile(path, {bytes})) ReportSaveError(toolkit, path);
 }
 
 }  // namespace
