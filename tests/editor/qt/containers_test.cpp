@@ -3,6 +3,7 @@
 // listed, a drop of an archive on the list or on an editor canvas lists it,
 // and an entry taken from an archive is saved back with a right checksum.
 #include <QCheckBox>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -43,6 +44,16 @@ QByteArray ReadAll(const QString& path) {
 }
 
 FixtureBytes AsFixture(const QByteArray& bytes) { return FixtureBytes(bytes.begin(), bytes.end()); }
+
+// Runs the built command-line tool: true when it ended with status 0, its
+// standard output in out.
+bool RunCli(const QStringList& arguments, QByteArray& out) {
+  QProcess cli;
+  cli.start(QStringLiteral(KELMARIN_CLI_PATH), arguments);
+  if (!cli.waitForFinished(30000) || cli.exitStatus() != QProcess::NormalExit) return false;
+  out = cli.readAllStandardOutput();
+  return cli.exitCode() == 0;
+}
 
 }  // namespace
 
@@ -201,6 +212,17 @@ class ContainersTest : public QObject {
     const std::size_t entryAt = kDataStart + (27 + 2) * 256;
     QCOMPARE(archive.dataOffsets[2], entryAt);
     QVERIFY(std::equal(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(entryAt), original.begin()));
+
+    // The command-line tool calls the archive sound and gives the edited screen back.
+    QByteArray info;
+    QVERIFY(RunCli({QStringLiteral("info"), path}, info));
+    QVERIFY2(info.contains("sound: yes"), info.constData());
+    const QString out = dir_.filePath(QStringLiteral("ending.scr"));
+    QByteArray ignored;
+    QVERIFY(RunCli({QStringLiteral("scl"), QStringLiteral("get"), path, QStringLiteral("ending.C"), QStringLiteral("-o"),
+                    out},
+                   ignored));
+    QCOMPARE(ReadAll(out), QByteArray(reinterpret_cast<const char*>(edited.data()), static_cast<qsizetype>(edited.size())));
   }
 
   void aDamagedArchiveIsListedAndSaidSoInOneMessage() {
