@@ -1,6 +1,7 @@
 #include "editor/open.h"
 
 #include "editor/browser.h"
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
@@ -42,6 +43,7 @@ void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::st
   TakeUndoSnapshot(editor.screens);
   RenderScreenViews(editor, toolkit, -1, -1);
   editor.document.CurrentFileName = path;
+  RefreshStatusTitle(editor, toolkit);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenuBar();
@@ -56,6 +57,10 @@ class MainWindow : public QMainWindow {
   void AddCtrlShortcuts();
   void InstallSwatchPainting();
   void FitClientArea();
+  void OrderTabsOnScreen();
+  // Puts the outer frame where the layout wants it, moved onto the screen's
+  // available area when it would not fit there.
+  void PlaceOnScreen();
   void End();
 
   Editor& editor_;
@@ -67,6 +72,7 @@ class MainWindow : public QMainWindow {
   SwatchBrushSet swatchBrushes_;
   bool ended_ = false;
   bool handling_ = false;  // HandleEvent is running
+  bool placedWithFrame_ = false;
 };
 
 }  // namespace kelmarin::qt

@@ -158,6 +158,27 @@ class ContainersTest : public QObject {
     QCOMPARE(List(f)->topLevelItemCount(), 0);
   }
 
+  void theKeysPreviewAndTakeAnArchiveEntryAsTheyDoADiskEntry() {
+    WindowFixture f({CorePath(scl_)});
+    QVERIFY(f.active());
+    ExpectArchiveListed(f, scl_);
+    QTreeWidget* list = List(f);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.editor().TrdBuffer, PatternScreen(11));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.editor().TrdBuffer, PatternScreen(23));
+    Canvas expected(kTrdPreviewWidth, kTrdPreviewHeight, 0);
+    RenderScreenAtScaleOne(PatternScreen(23), 192, expected);
+    QCOMPARE(f.editor().previewCanvas.pixels, expected.pixels);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(Panel(f)->currentIndex(), 0);
+    QCOMPARE(f.editor().screens.current(), PatternScreen(23));
+    QCOMPARE(f.editor().document.sourceKind, SourceKind::SclEntry);
+    QCOMPARE(f.editor().document.TrdSourceEntry.sclIndex, 2);
+  }
+
   void anArchiveDroppedOnTheListOrACanvasIsListedAndItsEntryTakenAndSaved() {
     const QString path = dir_.filePath(QStringLiteral("save.scl"));
     const FixtureBytes original = BuildArchive();
