@@ -13,6 +13,7 @@
 #include "files/load.h"
 #include "model/bytes.h"
 #include "model/screen_stats.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 #include "trd/scl.h"
 
@@ -216,7 +217,7 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
     DescribeScreenFile(file, bytes, r);
   } else if (bytes.size() == kHobetaScreenFileSize) {
     DescribeHobeta(file, bytes, r);
-  } else if (HasSclSignature(bytes)) {
+  } else if (RecogniseContainer(bytes, bytes.size()) == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
   } else if (HasTrdExtension(file) || trdId) {
     DescribeTrd(file, bytes, r);

@@ -245,104 +245,18 @@ void MainWindow::BuildPanel() {
 }
 
 QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
-  const ControlId id = control.id;
-  const EventSink sink = [this](const Event& e) { Deliver(e); };
   QWidget* widget = nullptr;
   switch (control.kind) {
     case ControlKind::Canvas:
-    case ControlKind::FramedCanvas: {
-      const Canvas& pixels = id == ControlId::BitmapCanvas   ? editor_.bitmapCanvas
-                             : id == ControlId::ColourCanvas ? editor_.colourCanvas
-                                                             : editor_.previewCanvas;
-      QWidget* parent = page;
-      if (control.kind == ControlKind::FramedCanvas) {
-        // The border is a frame of its own around the canvas, so every pixel
-        // of the picture stays visible.
-        auto* frame = new QFrame(page);
-        frame->setObjectName(Text(control.name) + QStringLiteral("Frame"));
-        frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        frame->setLineWidth(kCanvasFrameWidth);
-        frame->setGeometry(control.x - kCanvasFrameWidth, control.y - kCanvasFrameWidth,
-                           control.width + 2 * kCanvasFrameWidth, control.height + 2 * kCanvasFrameWidth);
-        parent = frame;
-      }
-      auto* canvas = new CanvasWidget(id, pixels, sink, parent);
-      if (control.kind == ControlKind::Canvas) canvas->SetReportsPointer(true);
-      widget = canvas;
-      break;
-    }
-    case ControlKind::CheckBox: {
-      auto* box = new QCheckBox(Text(control.text), page);
-      box->setChecked(control.checked);
-      connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
-      widget = box;
-      break;
-    }
-    case ControlKind::OptionButton: {
-      // The group below is the one exclusion (a button in a group leaves its
-      // own auto-exclusion unused, and keeps reporting itself as a radio
-      // button to assistive tools).
-      auto* option = new QRadioButton(Text(control.text), page);
-      auto* group = page->findChild<QButtonGroup*>(QStringLiteral("ViewOptionGroup"));
-      if (group == nullptr) {
-        group = new QButtonGroup(page);
-        group->setObjectName(QStringLiteral("ViewOptionGroup"));
-        group->setExclusive(true);
-      }
-      group->addButton(option, static_cast<int>(id));
-      option->setChecked(control.checked);
-      connect(option, &QRadioButton::clicked, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
-      widget = option;
-      break;
-    }
-    case ControlKind::TextField: {
-      auto* field = new QLineEdit(Text(control.text), page);
-      field->setAcceptDrops(false);  // only the canvases and the list take drops
-      widget = field;
-      break;
-    }
-    case ControlKind::SwatchCombo: {
-      auto* combo = new SwatchCombo(page);
-      widget = combo;
-      if (id == ControlId::B2ColourCombo) {
-        // Right after the second colour drop-down: the brushes, one item per
-        // colour number in both drop-downs, then their item height.
-        auto* first = static_cast<SwatchCombo*>(Control(ControlId::B1ColourCombo));
-        for (int i = 0; i < kSwatchCount; ++i) {
-          const std::uint32_t rgb = SwatchColour(i);
-          swatchBrushes_[static_cast<std::size_t>(i)] = QBrush(QColor::fromRgb(rgb));
-          first->addItem(QString());
-          combo->addItem(QString());
-        }
-        first->SetItemHeight(kSwatchItemHeight);
-        combo->SetItemHeight(kSwatchItemHeight);
-        first->setCurrentIndex(-1);
-        combo->setCurrentIndex(-1);
-      }
-      connect(combo, &QComboBox::activated, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
-      break;
-    }
-    case ControlKind::Combo: {
-      auto* combo = new QComboBox(page);
-      for (const std::string_view item : kByteOperationItems) combo->addItem(Text(item));
-      combo->setCurrentIndex(0);
-      connect(combo, &QComboBox::activated, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
-      widget = combo;
-      break;
-    }
-    case ControlKind::PushButton: {
-      auto* button = new QPushButton(Text(control.text), page);
-      button->setAutoDefault(false);
-      connect(button, &QPushButton::clicked, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
-      widget = button;
-      break;
-    }
+    case ControlKind::FramedCanvas: widget = BuildCanvas(control, page); break;
+    case ControlKind::CheckBox: widget = BuildCheckBox(control, page); break;
+    case ControlKind::OptionButton: widget = BuildOptionButton(control, page); break;
+    case ControlKind::TextField: widget = BuildTextField(control, page); break;
+    case ControlKind::SwatchCombo: widget = BuildSwatchCombo(control, page); break;
+    case ControlKind::Combo: widget = BuildOperationCombo(control, page); break;
+    case ControlKind::PushButton: widget = BuildPushButton(control, page); break;
     case ControlKind::ReportList:
-      widget = new TrdListWidget(id, sink, page);
+      widget = new TrdListWidget(control.id, [this](const Event& e) { Deliver(e); }, page);
       break;
   }
   widget->setObjectName(Text(control.name));
@@ -354,6 +268,99 @@ QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
   }
   widget->setFixedSize(control.width, control.height);
   return widget;
+}
+
+QWidget* MainWindow::BuildCanvas(const ControlLayout& control, QWidget* page) {
+  const ControlId id = control.id;
+  const Canvas& pixels = id == ControlId::BitmapCanvas   ? editor_.bitmapCanvas
+                         : id == ControlId::ColourCanvas ? editor_.colourCanvas
+                                                         : editor_.previewCanvas;
+  QWidget* parent = page;
+  if (control.kind == ControlKind::FramedCanvas) {
+    // The border is a frame of its own around the canvas, so every pixel
+    // of the picture stays visible.
+    auto* frame = new QFrame(page);
+    frame->setObjectName(Text(control.name) + QStringLiteral("Frame"));
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setLineWidth(kCanvasFrameWidth);
+    frame->setGeometry(control.x - kCanvasFrameWidth, control.y - kCanvasFrameWidth,
+                       control.width + 2 * kCanvasFrameWidth, control.height + 2 * kCanvasFrameWidth);
+    parent = frame;
+  }
+  auto* canvas = new CanvasWidget(id, pixels, [this](const Event& e) { Deliver(e); }, parent);
+  if (control.kind == ControlKind::Canvas) canvas->SetReportsPointer(true);
+  return canvas;
+}
+
+QWidget* MainWindow::BuildCheckBox(const ControlLayout& control, QWidget* page) {
+  auto* box = new QCheckBox(Text(control.text), page);
+  box->setChecked(control.checked);
+  const ControlId id = control.id;
+  connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+  return box;
+}
+
+QWidget* MainWindow::BuildOptionButton(const ControlLayout& control, QWidget* page) {
+  // The group below is the one exclusion (a button in a group leaves its
+  // own auto-exclusion unused, and keeps reporting itself as a radio
+  // button to assistive tools).
+  auto* option = new QRadioButton(Text(control.text), page);
+  auto* group = page->findChild<QButtonGroup*>(QStringLiteral("ViewOptionGroup"));
+  if (group == nullptr) {
+    group = new QButtonGroup(page);
+    group->setObjectName(QStringLiteral("ViewOptionGroup"));
+    group->setExclusive(true);
+  }
+  const ControlId id = control.id;
+  group->addButton(option, static_cast<int>(id));
+  option->setChecked(control.checked);
+  connect(option, &QRadioButton::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+  return option;
+}
+
+QWidget* MainWindow::BuildTextField(const ControlLayout& control, QWidget* page) {
+  auto* field = new QLineEdit(Text(control.text), page);
+  field->setAcceptDrops(false);  // only the canvases and the list take drops
+  return field;
+}
+
+QWidget* MainWindow::BuildSwatchCombo(const ControlLayout& control, QWidget* page) {
+  auto* combo = new SwatchCombo(page);
+  const ControlId id = control.id;
+  if (id == ControlId::B2ColourCombo) {
+    // Right after the second colour drop-down: the brushes, one item per
+    // colour number in both drop-downs, then their item height.
+    auto* first = static_cast<SwatchCombo*>(Control(ControlId::B1ColourCombo));
+    for (int i = 0; i < kSwatchCount; ++i) {
+      const std::uint32_t rgb = SwatchColour(i);
+      swatchBrushes_[static_cast<std::size_t>(i)] = QBrush(QColor::fromRgb(rgb));
+      first->addItem(QString());
+      combo->addItem(QString());
+    }
+    first->SetItemHeight(kSwatchItemHeight);
+    combo->SetItemHeight(kSwatchItemHeight);
+    first->setCurrentIndex(-1);
+    combo->setCurrentIndex(-1);
+  }
+  connect(combo, &QComboBox::activated, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
+  return combo;
+}
+
+QWidget* MainWindow::BuildOperationCombo(const ControlLayout& control, QWidget* page) {
+  auto* combo = new QComboBox(page);
+  for (const std::string_view item : kByteOperationItems) combo->addItem(Text(item));
+  combo->setCurrentIndex(0);
+  const ControlId id = control.id;
+  connect(combo, &QComboBox::activated, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
+  return combo;
+}
+
+QWidget* MainWindow::BuildPushButton(const ControlLayout& control, QWidget* page) {
+  auto* button = new QPushButton(Text(control.text), page);
+  button->setAutoDefault(false);
+  const ControlId id = control.id;
+  connect(button, &QPushButton::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+  return button;
 }
 
 void MainWindow::OrderTabsOnScreen() {

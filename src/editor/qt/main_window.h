@@ -52,7 +52,15 @@ class MainWindow : public QMainWindow {
   void AddMenuItem(QAction* action, int id);
   void AddAltShortcuts();
   void BuildPanel();
+  // One control of the layout table, placed on its page; one builder a kind.
   QWidget* BuildControl(const ControlLayout& control, QWidget* page);
+  QWidget* BuildCanvas(const ControlLayout& control, QWidget* page);
+  QWidget* BuildCheckBox(const ControlLayout& control, QWidget* page);
+  QWidget* BuildOptionButton(const ControlLayout& control, QWidget* page);
+  QWidget* BuildTextField(const ControlLayout& control, QWidget* page);
+  QWidget* BuildSwatchCombo(const ControlLayout& control, QWidget* page);
+  QWidget* BuildOperationCombo(const ControlLayout& control, QWidget* page);
+  QWidget* BuildPushButton(const ControlLayout& control, QWidget* page);
   void AcceptDrops();
   void AddCtrlShortcuts();
   void InstallSwatchPainting();
