@@ -12,6 +12,74 @@ bool StartsWith(std::span<const std::uint8_t> bytes, const char* signature, std:
   return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
 }
 
+std::uint32_t BigEndian16(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t(b[at]) << 8 | b[at + 1];
+}
+std::uint32_t LittleEndian16(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | std::uint32_t(b[at + 1]) << 8;
+}
+std::uint32_t BigEndian32(std::span<const std::uint8_t> b, std::size_t at) {
+  return BigEndian16(b, at) << 16 | BigEndian16(b, at + 2);
+}
+std::uint32_t LittleEndian32(std::span<const std::uint8_t> b, std::size_t at) {
+  return LittleEndian16(b, at) | LittleEndian16(b, at + 2) << 16;
+}
+
+// The size the file's header gives, read here so that a picture too large
+// to decode is refused naming it. false when the header is not all there.
+bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64_t& width, std::uint64_t& height) {
+  switch (format) {
+    case ImageFormat::Png:
+      if (b.size() < 24) return false;
+      width = BigEndian32(b, 16);
+      height = BigEndian32(b, 20);
+      return true;
+    case ImageFormat::Gif:
+      if (b.size() < 10) return false;
+      width = LittleEndian16(b, 6);
+      height = LittleEndian16(b, 8);
+      return true;
+    case ImageFormat::Bmp: {
+      if (b.size() < 26) return false;
+      if (LittleEndian32(b, 14) == 12) {
+        width = LittleEndian16(b, 18);
+        height = LittleEndian16(b, 20);
+        return true;
+      }
+      const auto w = static_cast<std::int32_t>(LittleEndian32(b, 18));
+      const auto h = static_cast<std::int32_t>(LittleEndian32(b, 22));
+      // A negative height is a picture stored top row first.
+      width = static_cast<std::uint64_t>(w < 0 ? -std::int64_t(w) : w);
+      height = static_cast<std::uint64_t>(h < 0 ? -std::int64_t(h) : h);
+      return true;
+    }
+    case ImageFormat::Jpeg: {
+      // Marker segments up to the first start of frame.
+      std::size_t at = 2;
+      while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return false;
+        const std::uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {
+          ++at;
+          continue;
+        }
+        const std::size_t length = BigEndian16(b, at + 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+          if (at + 9 > b.size()) return false;
+          height = BigEndian16(b, at + 5);
+          width = BigEndian16(b, at + 7);
+          return true;
+        }
+        if (length < 2) return false;
+        at += 2 + length;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* ImageFormatName(ImageFormat format) {
@@ -53,10 +121,17 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
     error = "the " + name + " file is too large to read";
     return false;
   }
+  std::uint64_t headerWidth = 0, headerHeight = 0;
+  if (HeaderSize(bytes, *format, headerWidth, headerHeight) && headerWidth * headerHeight > kMaxImagePixels) {
+    error = "the picture is " + std::to_string(headerWidth) + " x " + std::to_string(headerHeight) +
+            " pixels; pictures of up to 40 million pixels are read";
+    return false;
+  }
   const int length = static_cast<int>(bytes.size());
   int width = 0, height = 0;
   if (!stb::Info(bytes.data(), length, width, height)) {
-    error = "the " + name + " file is damaged or cut short (" + stb::FailureReason() + ")";
+    // stb_image tries every format's header here, so its last reason may be another format's.
+    error = "the " + name + " file is damaged or cut short";
     return false;
   }
   const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
@@ -70,8 +145,6 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
     const std::string reason = stb::FailureReason();
     if (reason == "outofmem")
       error = "there is not enough memory to decode the " + name + " picture";
-    else if (*format == ImageFormat::Png && reason == "16-bit")
-      error = "the PNG has 16 bits a channel in a layout that is not read";
     else
       error = "the " + name + " file is damaged or cut short (" + reason + ")";
     return false;
