@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   AddApplyCommand(app, action);
   AddTrdCommand(app, action);
   AddSclCommand(app, action);
+  AddImportCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
