@@ -32,8 +32,9 @@ kelmarin_install_packages() {
 # Every core, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
 kelmarin_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
 
-# Configures (once) and builds build/ with every core.
+# Configures and builds build/ with every core; further arguments go to the
+# configure step (the test command turns warnings into errors).
 kelmarin_build() {
-  cmake -S "$kelmarin_root" -B "$kelmarin_root/build" -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF
+  cmake -S "$kelmarin_root" -B "$kelmarin_root/build" -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF "$@"
   cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)"
 }

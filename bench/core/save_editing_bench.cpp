@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/editor.h"
-#include "app/toolkit.h"
-#include "display/editing.h"
-#include "files/save.h"
+#include "editor/editor.h"
+#include "editor/toolkit.h"
+#include "editor/editing.h"
+#include "editor/save.h"
 
 namespace kelmarin {
 namespace {

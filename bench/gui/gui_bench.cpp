@@ -28,10 +28,11 @@
 
 #include <unistd.h>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
-#include "app/qt/main_window.h"
 #include "display/render.h"
+#include "editor/dispatch.h"
+#include "editor/editor.h"
+#include "editor/qt/main_window.h"
+#include "editor/views.h"
 #include "model/screen.h"
 
 using namespace kelmarin;

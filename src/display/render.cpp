@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/editor.h"
-
 namespace kelmarin {
 namespace {
 
@@ -83,26 +81,6 @@ void RenderScreenAtScaleOne(const ScreenImage& screen, int normalLevel, Canvas& 
       for (int bit = 0; bit < 8; ++bit) out[col * 8 + bit] = (bits & (0x80u >> bit)) ? ink : paper;
     }
   }
-}
-
-}  // namespace kelmarin
-
-#include "app/toolkit.h"
-
-namespace kelmarin {
-
-ViewMode CurrentViewMode(Toolkit& toolkit) {
-  if (toolkit.IsChecked(ControlId::ViewPaperOption)) return ViewMode::Paper;
-  if (toolkit.IsChecked(ControlId::ViewInkOption)) return ViewMode::Ink;
-  return ViewMode::Normal;
-}
-
-void RenderScreenViews(Editor& editor, Toolkit& toolkit, int cursorCol, int cursorRow) {
-  RenderEditorViews(editor.screens.current(), CurrentViewMode(toolkit),
-                    toolkit.IsChecked(ControlId::GridCheck), cursorCol, cursorRow,
-                    editor.bitmapCanvas, editor.colourCanvas);
-  toolkit.CanvasChanged(ControlId::BitmapCanvas);
-  toolkit.CanvasChanged(ControlId::ColourCanvas);
 }
 
 }  // namespace kelmarin

@@ -48,17 +48,3 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
 void RenderScreenAtScaleOne(const ScreenImage& screen, int normalLevel, Canvas& canvas);
 
 }  // namespace kelmarin
-
-namespace kelmarin {
-
-struct Editor;
-class Toolkit;
-
-// The view mode the option buttons select: Paper before Ink before Normal.
-ViewMode CurrentViewMode(Toolkit& toolkit);
-
-// Redraws both editor canvases from the current screen and the control
-// states (grid, view mode), then has the window show them.
-void RenderScreenViews(Editor& editor, Toolkit& toolkit, int cursorCol, int cursorRow);
-
-}  // namespace kelmarin

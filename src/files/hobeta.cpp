@@ -1,9 +1,11 @@
 #include "files/hobeta.h"
 
+#include "model/bytes.h"
+#include "model/screen.h"
+
 namespace kelmarin {
 namespace {
 
-constexpr std::size_t kNameBytes = 8;
 
 // Decodes one UTF-8 sequence at text[i]; returns the code point and moves i
 // past it, or returns -1 (and moves one byte on) for a byte that does not
@@ -38,7 +40,7 @@ long NextCodePoint(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
-std::uint16_t HobetaChecksum(std::span<const std::uint8_t, 15> bytes) {
+std::uint16_t HobetaChecksum(std::span<const std::uint8_t, kHobetaChecksum> bytes) {
   unsigned sum = 0;
   for (unsigned i = 0; i < bytes.size(); ++i) sum = (sum + bytes[i] * 257u + i) & 0xFFFFu;
   return static_cast<std::uint16_t>(sum);
@@ -62,21 +64,17 @@ HobetaHeader BuildHobetaHeader(std::string_view path) {
   // '?' otherwise; a byte that is not well-formed UTF-8 also becomes '?'.
   const std::string name = HobetaHeaderName(path);
   std::size_t out = 0;
-  for (std::size_t i = 0; i < name.size() && out < kNameBytes;) {
+  for (std::size_t i = 0; i < name.size() && out < kHobetaNameSize;) {
     const long cp = NextCodePoint(name, i);
     header[out++] = (cp >= 0 && cp <= 255) ? static_cast<std::uint8_t>(cp) : static_cast<std::uint8_t>('?');
   }
-  for (; out < kNameBytes; ++out) header[out] = ' ';
-  header[8] = 'C';
-  header[9] = 0;  // start address 16384
-  header[10] = 64;
-  header[11] = 0;  // length 6912
-  header[12] = 27;
-  header[13] = 0;
-  header[14] = 27;  // length in 256-byte sectors
-  const std::uint16_t checksum = HobetaChecksum(std::span<const std::uint8_t, 15>(header.data(), 15));
-  header[15] = static_cast<std::uint8_t>(checksum & 0xFF);
-  header[16] = static_cast<std::uint8_t>(checksum >> 8);
+  for (; out < kHobetaNameSize; ++out) header[out] = ' ';
+  header[kHobetaType] = 'C';
+  WriteLittleEndian16(header, kHobetaStart, kScreenStartAddress);
+  WriteLittleEndian16(header, kHobetaLength, static_cast<std::uint16_t>(kScreenSize));
+  header[kHobetaSectors] = kScreenSectors;
+  WriteLittleEndian16(header, kHobetaChecksum,
+                      HobetaChecksum(std::span<const std::uint8_t, kHobetaChecksum>(header.data(), kHobetaChecksum)));
   return header;
 }
 

@@ -11,10 +11,21 @@
 
 namespace kelmarin {
 
-using HobetaHeader = std::array<std::uint8_t, 17>;
+// The header's fields: name bytes 0-7 (blank-padded), type 8, start address
+// 9-10, length 11-12, 0 in 13, length in 256-byte sectors 14, checksum 15-16
+// over bytes 0-14.
+inline constexpr std::size_t kHobetaHeaderSize = 17;
+inline constexpr std::size_t kHobetaNameSize = 8;
+inline constexpr std::size_t kHobetaType = 8;
+inline constexpr std::size_t kHobetaStart = 9;
+inline constexpr std::size_t kHobetaLength = 11;
+inline constexpr std::size_t kHobetaSectors = 14;
+inline constexpr std::size_t kHobetaChecksum = 15;
+
+using HobetaHeader = std::array<std::uint8_t, kHobetaHeaderSize>;
 
 // Sum of byte[i] * 257 + i over i = 0..14, kept to 16 bits.
-std::uint16_t HobetaChecksum(std::span<const std::uint8_t, 15> bytes);
+std::uint16_t HobetaChecksum(std::span<const std::uint8_t, kHobetaChecksum> bytes);
 
 // The name the header carries for a path: the text after the last slash or
 // backslash, without a final ".$c" in any letter case (a name that is nothing

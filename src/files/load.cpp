@@ -5,49 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/editor.h"
-#include "app/toolkit.h"
-#include "display/render.h"
-
 namespace kelmarin {
-namespace {
-
-constexpr std::string_view kNotAScreen = "this is not ZX Spectrum picture!";
-
-struct ReadPlan {
-  std::uint32_t offset;
-  SourceKind kind;
-};
-
-// The read offset and source kind for Open, by the dialog's filter and the
-// file's size (6912 or 6929). An unknown filter is taken as "All files".
-ReadPlan PlanForFilter(int filter, std::intmax_t size) {
-  const bool hobetaSized = size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
-  switch (filter) {
-    case 1:
-      return {0, SourceKind::PlainFile};
-    case 2:
-      return {kHobetaHeaderSize, SourceKind::HobetaFile};
-    default:
-      return hobetaSized ? ReadPlan{kHobetaHeaderSize, SourceKind::HobetaFile}
-                         : ReadPlan{0, SourceKind::PlainFile};
-  }
-}
-
-bool IsScreenFileSize(std::intmax_t size) {
-  return size == static_cast<std::intmax_t>(kPlainScreenFileSize) ||
-         size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
-}
-
-// The common end of Open and a drop: the screen is in, so record it.
-void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::string& path) {
-  editor.document.sourceKind = kind;
-  TakeUndoSnapshot(editor.screens);
-  RenderScreenViews(editor, toolkit, -1, -1);
-  editor.document.CurrentFileName = path;
-}
-
-}  // namespace
 
 std::intmax_t RegularFileSize(const std::string& path) {
   std::error_code error;
@@ -83,45 +41,6 @@ bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& 
   // A short file replaces only the start of the screen; the rest stays.
   std::size_t got = 0;
   return ReadFileBytes(path, offset, screen, got);
-}
-
-void OpenScreenCommand(Editor& editor, Toolkit& toolkit) {
-  const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kOpenFilters, kScreenFilter);
-  if (choice.path.empty()) {
-    toolkit.ShowMessage("Information", "The requester was canceled.");
-    return;
-  }
-  const std::intmax_t size = RegularFileSize(choice.path);
-  if (!IsScreenFileSize(size)) {
-    toolkit.ShowMessage("Error", kNotAScreen);
-    return;
-  }
-  const ReadPlan plan = PlanForFilter(choice.filter, size);
-  if (!ReadScreenFile(choice.path, plan.offset, editor.screens.current())) return;
-  FinishLoad(editor, toolkit, plan.kind, choice.path);
-}
-
-void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths) {
-  editor.document.TrdImagePath.clear();
-  const std::string path = FirstDroppedPath(paths);
-  const std::intmax_t size = RegularFileSize(path);
-  if (!IsScreenFileSize(size)) {
-    toolkit.ShowMessage("Error", kNotAScreen);
-    return;
-  }
-  const bool hobeta = size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
-  const std::uint32_t offset = hobeta ? kHobetaHeaderSize : 0;
-  if (!ReadScreenFile(path, offset, editor.screens.current())) return;
-  FinishLoad(editor, toolkit, hobeta ? SourceKind::HobetaFile : SourceKind::PlainFile, path);
-}
-
-void LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) return;
-  const std::string& path = arguments.front();
-  if (RegularFileSize(path) != static_cast<std::intmax_t>(kPlainScreenFileSize)) return;
-  if (!ReadScreenFile(path, 0, editor.screens.current())) return;
-  editor.document.CurrentFileName = path;
-  RenderScreenViews(editor, toolkit, -1, -1);
 }
 
 }  // namespace kelmarin

@@ -1,5 +1,5 @@
-// Bringing a screen in from a file: the Open command, a drop on an editor
-// canvas and the command-line argument. Files are recognised by size alone.
+// Reading screens from files: the sizes that make a file a screen, and the
+// reads of a file's bytes that Open, drops and the command line share.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "files/hobeta.h"
 #include "model/screen.h"
 
 namespace kelmarin {
 
-struct Editor;
-class Toolkit;
-
-inline constexpr std::uintmax_t kPlainScreenFileSize = 6912;
-inline constexpr std::uintmax_t kHobetaScreenFileSize = 6929;
-inline constexpr std::size_t kHobetaHeaderSize = 17;
-
-inline constexpr std::string_view kFileDialogTitle = "Please choose file to load";
-inline constexpr std::string_view kOpenFilters =
-    "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C";
-inline constexpr int kScreenFilter = 1;
+inline constexpr std::uintmax_t kPlainScreenFileSize = kScreenSize;
+inline constexpr std::uintmax_t kHobetaScreenFileSize = kHobetaHeaderSize + kScreenSize;
 
 // The size of a regular file; -1 for a missing path, a folder or anything
 // whose size cannot be taken.
@@ -41,9 +33,5 @@ bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std:
 // Reads up to 6912 bytes from the offset into the screen; false, with the
 // screen unchanged, when the file cannot be opened.
 bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& screen);
-
-void OpenScreenCommand(Editor& editor, Toolkit& toolkit);
-void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths);
-void LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
 
 }  // namespace kelmarin

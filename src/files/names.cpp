@@ -1,11 +1,9 @@
 #include "files/names.h"
 
+#include "model/bytes.h"
+
 namespace kelmarin {
 namespace {
-
-// Letter case is folded for ASCII only, so the result never depends on the
-// locale and a multi-byte character is never split.
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 

@@ -1,7 +1,7 @@
 // The screen model: a ZX Spectrum screen held exactly as the display file
 // stores it, the address arithmetic over it, the two lookup tables built at
 // start-up, the work screens with their one-level undo snapshot, and the
-// cell flip shared by mouse editing and the optimizers.
+// cell flip that mouse editing and both attribute optimizers use.
 #pragma once
 
 #include <array>
@@ -14,6 +14,11 @@ inline constexpr std::size_t kScreenSize = 6912;
 inline constexpr std::size_t kBitmapSize = 6144;
 inline constexpr std::size_t kAttributeSize = 768;
 inline constexpr std::size_t kAttributeStart = 6144;
+// Where the screen lies in the Spectrum's memory, the start address a screen
+// file's header records.
+inline constexpr std::uint16_t kScreenStartAddress = 16384;
+// The 256-byte sectors a screen takes up on a TR-DOS disk or in a Hobeta file.
+inline constexpr int kScreenSectors = 27;
 
 // Bytes 0-6143: 192 interleaved pixel lines of 32 bytes; 6144-6911: 24 rows of
 // 32 attribute bytes (bit 7 flash, 6 bright, 5-3 paper, 2-0 ink).
@@ -52,7 +57,7 @@ constexpr std::uint16_t CellLineOffset(int col, int row, int k) {
 }
 
 constexpr std::uint16_t AttributeOffset(int col, int row) {
-  return static_cast<std::uint16_t>(6144 + row * 32 + col);
+  return static_cast<std::uint16_t>(kAttributeStart + row * 32 + col);
 }
 
 // One pixel line down in the interleaved layout; from line 191 it steps to

@@ -1,10 +1,5 @@
 #include "ops/byte_ops.h"
 
-#include <string>
-
-#include "app/toolkit.h"
-#include "ops/operation.h"
-
 namespace kelmarin {
 namespace {
 
@@ -43,13 +38,6 @@ std::uint8_t ApplyToByte(ByteOperation operation, std::uint8_t a, std::uint8_t b
   return a;
 }
 
-void ByteOperationFromControls(WorkScreens& screens, const ScreenTables&, Toolkit& toolkit) {
-  const int operation = toolkit.SelectedIndex(ControlId::ByteOpCombo);
-  const std::uint8_t b1 = ParseByteOperand(toolkit.FieldText(ControlId::B1Field));
-  const std::uint8_t b2 = ParseByteOperand(toolkit.FieldText(ControlId::B2Field));
-  ApplyByteOperation(screens.current(), operation, b1, b2);
-}
-
 }  // namespace
 
 // Blanks and tabs, one optional sign, then "$" hex, "%" binary or decimal
@@ -82,20 +70,6 @@ void ApplyByteOperation(ScreenImage& screen, int operation, std::uint8_t b1, std
   if (operation < 1 || operation > 7) return;
   const auto op = static_cast<ByteOperation>(operation);
   for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) screen[i] = ApplyToByte(op, screen[i], b1, b2);
-}
-
-void RunByteOperation(Editor& editor, Toolkit& toolkit) {
-  RunScreenOperation(editor, toolkit, ByteOperationFromControls);
-}
-
-void PickOperandColour(Editor&, Toolkit& toolkit, ControlId combo) {
-  ControlId field;
-  if (combo == ControlId::B1ColourCombo) field = ControlId::B1Field;
-  else if (combo == ControlId::B2ColourCombo) field = ControlId::B2Field;
-  else return;
-  const int index = toolkit.SelectedIndex(combo);
-  if (index < 0) return;
-  toolkit.SetFieldText(field, std::to_string(index));
 }
 
 }  // namespace kelmarin

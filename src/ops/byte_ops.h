@@ -1,17 +1,13 @@
-// The attribute byte operations driven by the b1/b2 fields, the operation
-// drop-down and the go! button, and the colour pickers that fill the fields.
+// The attribute byte operations: parsing an operand as the b1/b2 fields take
+// it, and applying one of the seven operations to every attribute byte.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "app/ids.h"
 #include "model/screen.h"
 
 namespace kelmarin {
-
-struct Editor;
-class Toolkit;
 
 enum class ByteOperation : int {
   None = 0,
@@ -27,7 +23,5 @@ enum class ByteOperation : int {
 std::uint8_t ParseByteOperand(std::string_view text);
 // operation: the drop-down's index; anything outside 1-7 changes nothing.
 void ApplyByteOperation(ScreenImage& screen, int operation, std::uint8_t b1, std::uint8_t b2);
-void RunByteOperation(Editor& editor, Toolkit& toolkit);
-void PickOperandColour(Editor& editor, Toolkit& toolkit, ControlId combo);
 
 }  // namespace kelmarin

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/bytes.h"
+
 namespace kelmarin {
 
 TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> b) {
@@ -9,8 +11,8 @@ TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> b) {
   if (b.size() < kTrdEntrySize) return e;
   std::copy_n(b.begin(), 8, e.name.begin());
   e.type = b[8];
-  e.start = static_cast<std::uint16_t>(b[9] | (b[10] << 8));
-  e.length = static_cast<std::uint16_t>(b[11] | (b[12] << 8));
+  e.start = ReadLittleEndian16(b, 9);
+  e.length = ReadLittleEndian16(b, 11);
   e.sectors = b[13];
   e.firstSector = b[14];
   e.firstTrack = b[15];

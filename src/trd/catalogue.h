@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "model/screen.h"
+
 namespace kelmarin {
 
+inline constexpr std::size_t kTrdSectorSize = 256;
+inline constexpr int kTrdSectorsPerTrack = 16;
+inline constexpr std::size_t kTrdTrackSize = kTrdSectorSize * kTrdSectorsPerTrack;  // 4096
 inline constexpr std::size_t kTrdEntrySize = 16;
-inline constexpr std::size_t kTrdCatalogueBytes = 4096;  // all of track 0
-inline constexpr std::size_t kTrdMaxEntries = kTrdCatalogueBytes / kTrdEntrySize;  // 256
-// Sectors a screen of 6912 bytes takes up: an entry with fewer cannot hold one.
-inline constexpr int kScreenSectors = 27;
-inline constexpr std::uint16_t kScreenLength = 6912;
+inline constexpr std::size_t kTrdCatalogueBytes = kTrdTrackSize;  // all of track 0
+// The 16-byte slots of track 0 that the browser reads as entries (256); the
+// TR-DOS file catalogue itself holds at most 128 files, in sectors 0-7.
+inline constexpr std::size_t kTrdMaxEntries = kTrdCatalogueBytes / kTrdEntrySize;
+inline constexpr std::uint16_t kScreenLength = static_cast<std::uint16_t>(kScreenSize);
 
 struct TrdCatalogueEntry {
   std::array<std::uint8_t, 8> name{};
@@ -27,7 +32,9 @@ struct TrdCatalogueEntry {
   std::uint8_t firstSector = 0;
   std::uint8_t firstTrack = 0;
 
-  std::int32_t offset() const { return firstTrack * 4096 + firstSector * 256; }
+  std::int32_t offset() const {
+    return static_cast<std::int32_t>(firstTrack * kTrdTrackSize + firstSector * kTrdSectorSize);
+  }
 };
 
 // entryBytes must hold at least 16 bytes.

@@ -19,16 +19,12 @@
 
 namespace kelmarin {
 
-inline constexpr std::size_t kTrdSectorSize = 256;
-inline constexpr int kTrdSectorsPerTrack = 16;
-inline constexpr std::size_t kTrdTrackSize = 4096;
 inline constexpr std::size_t kTrdMaxFiles = 128;
 inline constexpr std::size_t kTrdFileCatalogueBytes = kTrdMaxFiles * kTrdEntrySize;  // sectors 0-7
 inline constexpr std::size_t kTrdInfoSectorOffset = 2048;
 inline constexpr std::size_t kTrdInfoSectorEnd = kTrdInfoSectorOffset + kTrdSectorSize;
 inline constexpr std::uint8_t kTrDosIdByte = 0x10;
 inline constexpr std::uint8_t kTrdDeletedMark = 0x01;
-inline constexpr std::uint16_t kScreenStartAddress = 16384;
 
 // Byte positions inside the disk info sector.
 inline constexpr std::size_t kTrdInfoFirstFreeSector = 0xE1;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit.h"
+#include "editor/toolkit.h"
 
 namespace kelmarin::testing {
 

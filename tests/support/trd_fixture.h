@@ -39,10 +39,10 @@ inline void AppendTrdFile(FixtureBytes& image, std::string_view name, char type,
   std::uint8_t* entry = image.data() + count * 16;
   for (std::size_t i = 0; i < 8; ++i) entry[i] = i < name.size() ? name[i] : ' ';
   entry[8] = static_cast<std::uint8_t>(type);
-  entry[9] = start & 0xFF;
-  entry[10] = start >> 8;
-  entry[11] = length & 0xFF;
-  entry[12] = length >> 8;
+  entry[9] = static_cast<std::uint8_t>(start & 0xFF);
+  entry[10] = static_cast<std::uint8_t>(start >> 8);
+  entry[11] = static_cast<std::uint8_t>(length & 0xFF);
+  entry[12] = static_cast<std::uint8_t>(length >> 8);
   entry[13] = sectors;
   entry[14] = static_cast<std::uint8_t>(first % 16);
   entry[15] = static_cast<std::uint8_t>(first / 16);

@@ -1,0 +1,43 @@
+// The state of the whole run, created once at start-up and passed by
+// reference to every handler: the work screens, the tables, the document
+// record, the disk-image browser's buffer and locations, and the canvases'
+// pixel buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "display/render.h"
+#include "files/document.h"
+#include "model/screen.h"
+#include "trd/catalogue.h"
+
+namespace kelmarin {
+
+inline constexpr int kTrdPreviewWidth = 256;
+inline constexpr int kTrdPreviewHeight = 192;
+
+struct Editor {
+  std::array<std::uint8_t, kScreenSize> TrdBuffer{};
+  WorkScreens screens;
+  ScreenTables tables;
+  DocumentRecord document;
+  TrdEntryLocation TrdPreviewEntry;
+  // The catalogue entry behind each row of TrdList, in row order. The rows
+  // show six texts; this keeps what they leave out (the sector count).
+  std::array<TrdCatalogueEntry, kTrdMaxEntries> trdListEntries{};
+  int trdListEntryCount = 0;
+
+  Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
+  Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
+  Canvas previewCanvas{kTrdPreviewWidth, kTrdPreviewHeight, kBlankCanvas};
+
+  // The cell the pointer was last reported over on an editor canvas, so that
+  // the title and the highlight can be written again for it; -1 before any.
+  int pointerCol = -1;
+  int pointerRow = -1;
+
+  bool quitRequested = false;
+};
+
+}  // namespace kelmarin

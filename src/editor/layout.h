@@ -1,0 +1,99 @@
+// The main window's layout as data: its position and client size, the two tab
+// pages, and every control with its kind, page, place, size, text, tooltip and
+// initial check state, in creation order. The Qt shell builds the window from
+// these tables and nothing else, so the layout can be read (and checked) in
+// one place without a toolkit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "editor/ids.h"
+#include "display/render.h"
+
+namespace kelmarin {
+
+inline constexpr int kWindowLeft = 381;  // outer top-left corner on the screen
+inline constexpr int kWindowTop = 118;
+inline constexpr int kClientWidth = 1073;  // the area below the menu bar
+inline constexpr int kClientHeight = 510;
+
+inline constexpr std::array<std::string_view, 2> kTabTitles{"Image", "TRD"};
+
+enum class ControlKind {
+  Canvas,        // a pixel canvas showing one of the Editor's Canvas buffers
+  FramedCanvas,  // the same with a sunken border
+  CheckBox,
+  OptionButton,  // one of the view group 12, 13, 14
+  TextField,
+  SwatchCombo,   // owner-drawn colour drop-down
+  Combo,         // plain selection-only drop-down
+  PushButton,
+  ReportList,    // multi-column list with full-row single selection
+};
+
+struct ControlLayout {
+  ControlId id;
+  std::string_view name;
+  ControlKind kind;
+  int tab;  // the page the control sits on; its position is relative to that page
+  int x;
+  int y;
+  int width;
+  int height;
+  std::string_view text;  // caption or initial field content
+  std::string_view tooltip;
+  bool checked;  // initial state of check boxes and option buttons
+};
+
+// Creation order: the "Image" page first, then the "TRD" page.
+inline constexpr std::array<ControlLayout, 15> kControlTable{{
+    {ControlId::BitmapCanvas, "BitmapCanvas", ControlKind::Canvas, kImageTab, 0, 20, 512, 384, "", "", false},
+    {ControlId::ColourCanvas, "ColourCanvas", ControlKind::Canvas, kImageTab, 530, 20, 512, 384, "", "", false},
+    {ControlId::GridCheck, "GridCheck", ControlKind::CheckBox, kImageTab, 0, 0, 80, 20, "Grid", "", false},
+    {ControlId::ViewNormalOption, "ViewNormalOption", ControlKind::OptionButton, kImageTab, 100, 0, 80, 20,
+     "Normal(1)", "", true},
+    {ControlId::ViewInkOption, "ViewInkOption", ControlKind::OptionButton, kImageTab, 180, 0, 80, 20, "ink(2)",
+     "", false},
+    {ControlId::ViewPaperOption, "ViewPaperOption", ControlKind::OptionButton, kImageTab, 260, 0, 80, 20,
+     "paper(3)", "", false},
+    {ControlId::B1Field, "B1Field", ControlKind::TextField, kImageTab, 0, 405, 40, 20, "b1", "b1", false},
+    {ControlId::B1ColourCombo, "B1ColourCombo", ControlKind::SwatchCombo, kImageTab, 0, 425, 40, 20, "", "",
+     false},
+    {ControlId::B2ColourCombo, "B2ColourCombo", ControlKind::SwatchCombo, kImageTab, 200, 425, 40, 20, "", "",
+     false},
+    {ControlId::ByteOpCombo, "ByteOpCombo", ControlKind::Combo, kImageTab, 40, 405, 160, 20, "", "", false},
+    {ControlId::B2Field, "B2Field", ControlKind::TextField, kImageTab, 200, 405, 40, 20, "b2", "b2", false},
+    {ControlId::GoButton, "GoButton", ControlKind::PushButton, kImageTab, 240, 405, 40, 20, "go!", "", false},
+    {ControlId::TrdList, "TrdList", ControlKind::ReportList, kTrdTab, 256, 0, 390, 200, "", "", false},
+    {ControlId::TrdPreviewCanvas, "TrdPreviewCanvas", ControlKind::FramedCanvas, kTrdTab, 0, 0, 256, 192, "", "",
+     false},
+    {ControlId::ScreensOnlyCheck, "ScreensOnlyCheck", ControlKind::CheckBox, kTrdTab, 650, 0, 40, 20, "f",
+     "filter only screens", true},
+}};
+
+inline constexpr std::array<std::string_view, 8> kByteOperationItems{
+    "choose byte operations", "b1 replace to b2",    "b1 AND b2",
+    "b1 OR b2",               "b1 EOR(xor) b2",      "Change ink b1 to b2",
+    "Change paper b1 to b2",  "Change both ink/paper b1 to b2",
+};
+
+struct ListColumn {
+  std::string_view title;
+  int width;
+};
+
+inline constexpr std::array<ListColumn, 6> kTrdListColumns{{
+    {"Name", 100}, {"T", 40}, {"StA", 50}, {"Size", 50}, {"Trk", 40}, {"Sect", 40},
+}};
+
+// The colour drop-downs: one item per colour number, each painted as a swatch
+// of full-level colour, inset by one pixel.
+inline constexpr int kSwatchCount = 8;
+inline constexpr int kSwatchItemHeight = 24;
+inline constexpr int kSwatchInset = 1;
+
+constexpr std::uint32_t SwatchColour(int colour) { return SpectrumColour(colour, true, 255); }
+
+}  // namespace kelmarin

@@ -1,0 +1,23 @@
+// Bringing a screen in from a file: the Open command, a drop on an editor
+// canvas and the command-line argument. Files are recognised by size alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmarin {
+
+struct Editor;
+class Toolkit;
+
+inline constexpr std::string_view kFileDialogTitle = "Please choose file to load";
+inline constexpr std::string_view kOpenFilters =
+    "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C";
+inline constexpr int kScreenFilter = 1;
+
+void OpenScreenCommand(Editor& editor, Toolkit& toolkit);
+void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths);
+void LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
+
+}  // namespace kelmarin

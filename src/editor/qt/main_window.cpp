@@ -1,0 +1,324 @@
+#include "editor/qt/main_window.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+
+#include "editor/editor.h"
+#include "editor/layout.h"
+#include "editor/qt/canvas_widget.h"
+#include "editor/qt/qt_text.h"
+#include "editor/qt/trd_list_widget.h"
+
+namespace kelmarin::qt {
+namespace {
+
+QString Text(std::string_view text) { return FromCoreText(text); }
+
+Event ControlReport(ControlId id, ControlEventType type) {
+  Event report;
+  report.kind = EventKind::Control;
+  report.id = static_cast<int>(id);
+  report.type = type;
+  return report;
+}
+
+struct AltShortcut {
+  MenuId item;
+  Qt::Key digit;
+};
+constexpr std::array<AltShortcut, 3> kAltShortcuts{{
+    {MenuId::ViewNormal, Qt::Key_1}, {MenuId::ViewInk, Qt::Key_2}, {MenuId::ViewPaper, Qt::Key_3}}};
+
+struct CtrlShortcut {
+  MenuId item;
+  Qt::Key letter;
+};
+constexpr std::array<CtrlShortcut, 3> kCtrlShortcuts{{
+    {MenuId::Open, Qt::Key_O}, {MenuId::Save, Qt::Key_S}, {MenuId::Quit, Qt::Key_Q}}};
+
+}  // namespace
+
+MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments, QWidget* parent)
+    : QMainWindow(parent,
+                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint),
+      editor_(editor),
+      toolkit_(*this) {
+  // The window and everything on it, shown at once where it belongs...
+  setWindowTitle(Text(kWindowTitle));
+  BuildMenuBar();
+  AddAltShortcuts();
+  BuildPanel();
+  FitClientArea();
+  move(kWindowLeft, kWindowTop);
+  showNormal();
+  // ...then the start-up steps that attach to it, and the core's own start-up.
+  AcceptDrops();
+  AddCtrlShortcuts();
+  InstallSwatchPainting();
+  StartEditor(editor_, toolkit_, arguments);
+}
+
+QWidget* MainWindow::Control(ControlId id) const {
+  const auto index = static_cast<std::size_t>(id);
+  return index < controls_.size() ? controls_[index] : nullptr;
+}
+
+void MainWindow::Deliver(const Event& event) {
+  // One event at a time: a report that reaches the window while a handler
+  // waits in a modal dialog is dropped, as the dialog holds the window.
+  if (ended_ || handling_) return;
+  if (observer_) observer_(event);
+  handling_ = true;
+  const bool goOn = HandleEvent(editor_, toolkit_, event);
+  handling_ = false;
+  if (!goOn) End();
+}
+
+void MainWindow::End() {
+  if (ended_) return;
+  ended_ = true;
+  close();
+  emit ended();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (handling_) {  // a handler is still running; the window stays
+    event->ignore();
+    return;
+  }
+  if (!ended_) {
+    Event closing;
+    closing.kind = EventKind::CloseWindow;
+    if (observer_) observer_(closing);
+    if (HandleEvent(editor_, toolkit_, closing)) {
+      event->ignore();
+      return;
+    }
+    ended_ = true;
+    event->accept();
+    emit ended();
+    return;
+  }
+  event->accept();
+}
+
+void MainWindow::BuildMenuBar() {
+  QMenuBar* bar = menuBar();
+  // Always in the window: a desktop's global menu would take it out of the
+  // window (and changes what the client area holds).
+  bar->setNativeMenuBar(false);
+  QMenu* menu = nullptr;
+  for (const MenuItem& item : MenuBarItems()) {
+    if (item.menu.empty()) {  // a command on the bar itself: it opens no menu
+      menu = nullptr;
+      AddMenuItem(bar->addAction(Text(item.label)), item.id);
+      continue;
+    }
+    if (menu == nullptr || menu->title() != Text(item.menu)) menu = bar->addMenu(Text(item.menu));
+    if (item.id < 0) {
+      menu->addSeparator();
+      continue;
+    }
+    // The label keeps its tab and the shortcut text after it; the shortcut
+    // itself is set on the action separately.
+    AddMenuItem(menu->addAction(Text(item.label)), item.id);
+  }
+}
+
+void MainWindow::AddMenuItem(QAction* action, int id) {
+  menuActions_[static_cast<std::size_t>(id)] = action;
+  connect(action, &QAction::triggered, this, [this, id] {
+    Event chosen;
+    chosen.kind = EventKind::Menu;
+    chosen.id = id;
+    Deliver(chosen);
+  });
+}
+
+void MainWindow::AddAltShortcuts() {
+  for (const AltShortcut& s : kAltShortcuts) {
+    QAction* action = menuActions_[static_cast<std::size_t>(s.item)];
+    action->setShortcut(QKeySequence(Qt::ALT | s.digit));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);  // reachable whichever control has the focus
+    // The digits are those of the main keyboard: Alt with a keypad digit is
+    // taken here and does nothing (Qt would otherwise fall back to Alt+digit).
+    auto* keypad = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier | Qt::KeypadModifier, s.digit)), this);
+    keypad->setContext(Qt::WindowShortcut);
+  }
+}
+
+void MainWindow::BuildPanel() {
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  panel_ = new QTabWidget(client);
+  panel_->setObjectName(QStringLiteral("MainPanel"));
+  panel_->setGeometry(0, 0, kClientWidth, kClientHeight);
+  controls_[static_cast<std::size_t>(ControlId::MainPanel)] = panel_;
+
+  std::array<QWidget*, kTabTitles.size()> pages{};
+  for (std::size_t tab = 0; tab < kTabTitles.size(); ++tab) {
+    // Pages are filled in order: every control of page 0, then of page 1.
+    pages[tab] = new QWidget;
+    pages[tab]->setObjectName(Text(kTabTitles[tab]) + QStringLiteral("Page"));
+    panel_->addTab(pages[tab], Text(kTabTitles[tab]));
+    for (const ControlLayout& control : kControlTable) {
+      if (control.tab != static_cast<int>(tab)) continue;
+      controls_[static_cast<std::size_t>(control.id)] = BuildControl(control, pages[tab]);
+    }
+  }
+  auto* list = static_cast<TrdListWidget*>(Control(ControlId::TrdList));
+  QStringList titles;
+  for (const ListColumn& column : kTrdListColumns) titles.append(Text(column.title));
+  list->setColumnCount(static_cast<int>(kTrdListColumns.size()));
+  list->setHeaderLabels(titles);
+  for (std::size_t i = 0; i < kTrdListColumns.size(); ++i) {
+    list->header()->resizeSection(static_cast<int>(i), kTrdListColumns[i].width);
+  }
+  panel_->setCurrentIndex(kImageTab);
+}
+
+QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
+  const ControlId id = control.id;
+  const EventSink sink = [this](const Event& e) { Deliver(e); };
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::Canvas:
+    case ControlKind::FramedCanvas: {
+      const Canvas& pixels = id == ControlId::BitmapCanvas   ? editor_.bitmapCanvas
+                             : id == ControlId::ColourCanvas ? editor_.colourCanvas
+                                                             : editor_.previewCanvas;
+      auto* canvas = new CanvasWidget(id, pixels, sink, page);
+      if (control.kind == ControlKind::FramedCanvas) {
+        canvas->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        canvas->setLineWidth(1);
+      } else {
+        canvas->SetReportsPointer(true);
+      }
+      widget = canvas;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(Text(control.text), page);
+      box->setChecked(control.checked);
+      connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+      widget = box;
+      break;
+    }
+    case ControlKind::OptionButton: {
+      auto* option = new QRadioButton(Text(control.text), page);
+      option->setAutoExclusive(false);  // the group below is the one exclusion
+      auto* group = page->findChild<QButtonGroup*>(QStringLiteral("ViewOptionGroup"));
+      if (group == nullptr) {
+        group = new QButtonGroup(page);
+        group->setObjectName(QStringLiteral("ViewOptionGroup"));
+        group->setExclusive(true);
+      }
+      group->addButton(option, static_cast<int>(id));
+      option->setChecked(control.checked);
+      connect(option, &QRadioButton::clicked, this,
+              [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+      widget = option;
+      break;
+    }
+    case ControlKind::TextField: {
+      auto* field = new QLineEdit(Text(control.text), page);
+      field->setAcceptDrops(false);  // only the canvases and the list take drops
+      widget = field;
+      break;
+    }
+    case ControlKind::SwatchCombo: {
+      auto* combo = new SwatchCombo(page);
+      widget = combo;
+      if (id == ControlId::B2ColourCombo) {
+        // Right after the second colour drop-down: the brushes, one item per
+        // colour number in both drop-downs, then their item height.
+        auto* first = static_cast<SwatchCombo*>(Control(ControlId::B1ColourCombo));
+        for (int i = 0; i < kSwatchCount; ++i) {
+          const std::uint32_t rgb = SwatchColour(i);
+          swatchBrushes_[static_cast<std::size_t>(i)] = QBrush(QColor::fromRgb(rgb));
+          first->addItem(QString());
+          combo->addItem(QString());
+        }
+        first->SetItemHeight(kSwatchItemHeight);
+        combo->SetItemHeight(kSwatchItemHeight);
+        first->setCurrentIndex(-1);
+        combo->setCurrentIndex(-1);
+      }
+      connect(combo, &QComboBox::activated, this,
+              [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
+      break;
+    }
+    case ControlKind::Combo: {
+      auto* combo = new QComboBox(page);
+      for (const std::string_view item : kByteOperationItems) combo->addItem(Text(item));
+      combo->setCurrentIndex(0);
+      connect(combo, &QComboBox::activated, this,
+              [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
+      widget = combo;
+      break;
+    }
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(Text(control.text), page);
+      button->setAutoDefault(false);
+      connect(button, &QPushButton::clicked, this,
+              [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+      widget = button;
+      break;
+    }
+    case ControlKind::ReportList:
+      widget = new TrdListWidget(id, sink, page);
+      break;
+  }
+  widget->setObjectName(Text(control.name));
+  if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
+  widget->setGeometry(control.x, control.y, control.width, control.height);
+  widget->setFixedSize(control.width, control.height);
+  return widget;
+}
+
+void MainWindow::FitClientArea() {
+  // The client area below the menu bar is the panel's size; the outer size
+  // follows from the menu bar (and, on screen, the frame).
+  layout()->activate();
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  layout()->activate();
+  const QSize client = centralWidget()->size();
+  resize(size() + QSize(kClientWidth, kClientHeight) - client);
+}
+
+void MainWindow::AcceptDrops() {
+  for (const ControlId id : {ControlId::BitmapCanvas, ControlId::ColourCanvas}) {
+    static_cast<CanvasWidget*>(Control(id))->SetAcceptsFiles(true);
+  }
+  static_cast<TrdListWidget*>(Control(ControlId::TrdList))->SetAcceptsFiles(true);
+}
+
+void MainWindow::AddCtrlShortcuts() {
+  for (const CtrlShortcut& s : kCtrlShortcuts) {
+    QAction* action = menuActions_[static_cast<std::size_t>(s.item)];
+    action->setShortcut(QKeySequence(Qt::CTRL | s.letter));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+}
+
+void MainWindow::InstallSwatchPainting() {
+  for (const ControlId id : {ControlId::B1ColourCombo, ControlId::B2ColourCombo}) {
+    static_cast<SwatchCombo*>(Control(id))->InstallSwatchPainting(swatchBrushes_);
+  }
+}
+
+}  // namespace kelmarin::qt

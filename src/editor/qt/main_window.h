@@ -1,0 +1,72 @@
+// The one window of the program: the menu bar, the shortcuts, the tab panel
+// with every control, and the start-up steps that attach to them. Every
+// toolkit signal becomes one kelmarin::Event handed to HandleEvent; when that
+// says the run is over, the window closes and ended() is emitted.
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "editor/dispatch.h"
+#include "editor/qt/event_sink.h"
+#include "editor/qt/qt_toolkit.h"
+#include "editor/qt/swatch_combo.h"
+
+class QAction;
+class QTabWidget;
+
+namespace kelmarin::qt {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Builds and shows the window, finishes start-up and runs the core's
+  // start-up with the command-line arguments (program name not counted).
+  MainWindow(Editor& editor, const std::vector<std::string>& arguments, QWidget* parent = nullptr);
+
+  // The widget of a control; nullptr for an unknown identifier.
+  QWidget* Control(ControlId id) const;
+  QTabWidget* Panel() const { return panel_; }
+  Toolkit& toolkit() { return toolkit_; }
+  Editor& editor() { return editor_; }
+  bool Ended() const { return ended_; }
+
+  // Sees every event before it is handled (the GUI tests count them).
+  void SetEventObserver(EventSink observer) { observer_ = std::move(observer); }
+
+  // Hands one event to the core; closes the window when the run is over.
+  void Deliver(const Event& event);
+
+ signals:
+  void ended();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenuBar();
+  void AddMenuItem(QAction* action, int id);
+  void AddAltShortcuts();
+  void BuildPanel();
+  QWidget* BuildControl(const ControlLayout& control, QWidget* page);
+  void AcceptDrops();
+  void AddCtrlShortcuts();
+  void InstallSwatchPainting();
+  void FitClientArea();
+  void End();
+
+  Editor& editor_;
+  QtToolkit toolkit_;
+  EventSink observer_;
+  QTabWidget* panel_ = nullptr;
+  std::array<QWidget*, 17> controls_{};
+  std::array<QAction*, 16> menuActions_{};
+  SwatchBrushSet swatchBrushes_;
+  bool ended_ = false;
+  bool handling_ = false;  // HandleEvent is running
+};
+
+}  // namespace kelmarin::qt

@@ -1,0 +1,112 @@
+#include "editor/qt/qt_toolkit.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTreeWidgetItem>
+
+#include "editor/qt/file_dialog.h"
+#include "editor/qt/main_window.h"
+#include "editor/qt/qt_text.h"
+#include "editor/qt/trd_list_widget.h"
+
+namespace kelmarin::qt {
+namespace {
+
+template <class Widget>
+Widget* As(MainWindow& window, ControlId id) {
+  return qobject_cast<Widget*>(window.Control(id));
+}
+
+}  // namespace
+
+void QtToolkit::ShowMessage(std::string_view title, std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, FromCoreText(title), FromCoreText(text), QMessageBox::Ok, &window_);
+  box.exec();
+}
+
+FileDialogResult QtToolkit::RunFileDialog(std::string_view title, std::string_view filters,
+                                          int preselectedFilter) {
+  return RunScreenFileDialog(&window_, title, filters, preselectedFilter);
+}
+
+bool QtToolkit::IsChecked(ControlId control) {
+  const auto* button = As<QAbstractButton>(window_, control);
+  return button != nullptr && button->isChecked();
+}
+
+void QtToolkit::SetChecked(ControlId control, bool checked) {
+  auto* button = As<QAbstractButton>(window_, control);
+  if (button == nullptr) return;
+  // Setting one option sets that option alone; the group clears the others
+  // only when the user clicks (the dispatch sets all three in turn).
+  QButtonGroup* group = button->group();
+  if (group != nullptr && group->exclusive()) {
+    group->setExclusive(false);
+    button->setChecked(checked);
+    group->setExclusive(true);
+  } else {
+    button->setChecked(checked);
+  }
+}
+
+std::string QtToolkit::FieldText(ControlId control) {
+  const auto* field = As<QLineEdit>(window_, control);
+  return field == nullptr ? std::string() : ToCoreText(field->text());
+}
+
+void QtToolkit::SetFieldText(ControlId control, std::string_view text) {
+  if (auto* field = As<QLineEdit>(window_, control)) field->setText(FromCoreText(text));
+}
+
+int QtToolkit::SelectedIndex(ControlId control) {
+  if (const auto* list = As<TrdListWidget>(window_, control)) return list->SelectedRow();
+  if (const auto* combo = As<QComboBox>(window_, control)) return combo->currentIndex();
+  return -1;
+}
+
+void QtToolkit::SetWindowTitle(std::string_view title) {
+  // Qt takes "[*]" in a title for the place of its modified mark and shows a
+  // doubled one as one; doubled here, a file name holding it shows as it is.
+  QString shown = FromCoreText(title);
+  shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  window_.setWindowTitle(shown);
+}
+
+void QtToolkit::ClearListRows(ControlId list) {
+  if (auto* view = As<TrdListWidget>(window_, list)) view->clear();
+}
+
+void QtToolkit::AddListRow(ControlId list, const std::vector<std::string>& texts) {
+  auto* view = As<TrdListWidget>(window_, list);
+  if (view == nullptr) return;
+  auto* row = new QTreeWidgetItem;
+  for (std::size_t column = 0; column < texts.size(); ++column) {
+    const std::string& bytes = texts[column];
+    const int c = static_cast<int>(column);
+    row->setText(c, CatalogueDisplayText(bytes));
+    // The bytes themselves, so that reading a cell gives back what was put in.
+    row->setData(c, Qt::UserRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  }
+  view->addTopLevelItem(row);
+}
+
+std::string QtToolkit::ListCellText(ControlId list, int row, int column) {
+  const auto* view = As<TrdListWidget>(window_, list);
+  if (view == nullptr || row < 0 || row >= view->topLevelItemCount()) return {};
+  if (column < 0 || column >= view->columnCount()) return {};
+  return view->topLevelItem(row)->data(column, Qt::UserRole).toByteArray().toStdString();
+}
+
+void QtToolkit::ShowTab(int tab) {
+  if (tab >= 0 && tab < window_.Panel()->count()) window_.Panel()->setCurrentIndex(tab);
+}
+
+void QtToolkit::CanvasChanged(ControlId canvas) {
+  if (QWidget* widget = window_.Control(canvas)) widget->update();
+}
+
+}  // namespace kelmarin::qt

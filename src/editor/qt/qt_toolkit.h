@@ -1,0 +1,35 @@
+// The Toolkit of the real window: message boxes, the file dialog, control
+// states, the title, the catalogue list, the tab panel and canvas repaints,
+// each done with the widget of the control named.
+#pragma once
+
+#include "editor/toolkit.h"
+
+namespace kelmarin::qt {
+
+class MainWindow;
+
+class QtToolkit : public Toolkit {
+ public:
+  explicit QtToolkit(MainWindow& window) : window_(window) {}
+
+  void ShowMessage(std::string_view title, std::string_view text) override;
+  FileDialogResult RunFileDialog(std::string_view title, std::string_view filters,
+                                 int preselectedFilter) override;
+  bool IsChecked(ControlId control) override;
+  void SetChecked(ControlId control, bool checked) override;
+  std::string FieldText(ControlId control) override;
+  void SetFieldText(ControlId control, std::string_view text) override;
+  int SelectedIndex(ControlId control) override;
+  void SetWindowTitle(std::string_view title) override;
+  void ClearListRows(ControlId list) override;
+  void AddListRow(ControlId list, const std::vector<std::string>& texts) override;
+  std::string ListCellText(ControlId list, int row, int column) override;
+  void ShowTab(int tab) override;
+  void CanvasChanged(ControlId canvas) override;
+
+ private:
+  MainWindow& window_;
+};
+
+}  // namespace kelmarin::qt

@@ -1,0 +1,46 @@
+// The one interface from the core to the window. The Qt shell implements it
+// with real widgets; the tests implement it with a recording fake. Nothing
+// here names a toolkit type.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/ids.h"
+
+namespace kelmarin {
+
+struct FileDialogResult {
+  std::string path;  // empty when the dialog was cancelled
+  int filter = -1;   // the filter selected when the dialog was confirmed
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
+  // filters: display/pattern pairs, every part separated by "|".
+  virtual FileDialogResult RunFileDialog(std::string_view title, std::string_view filters,
+                                         int preselectedFilter) = 0;
+
+  virtual bool IsChecked(ControlId control) = 0;  // check boxes and option buttons
+  virtual void SetChecked(ControlId control, bool checked) = 0;
+  virtual std::string FieldText(ControlId control) = 0;
+  virtual void SetFieldText(ControlId control, std::string_view text) = 0;
+  virtual int SelectedIndex(ControlId control) = 0;  // drop-downs and the list; -1 for none
+
+  virtual void SetWindowTitle(std::string_view title) = 0;
+
+  virtual void ClearListRows(ControlId list) = 0;
+  virtual void AddListRow(ControlId list, const std::vector<std::string>& texts) = 0;
+  virtual std::string ListCellText(ControlId list, int row, int column) = 0;
+
+  virtual void ShowTab(int tab) = 0;
+
+  // The pixels of a canvas (owned by the Editor) changed; show them.
+  virtual void CanvasChanged(ControlId canvas) = 0;
+};
+
+}  // namespace kelmarin

@@ -1,0 +1,159 @@
+#include "display/render.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/test_files.h"
+
+namespace kelmarin {
+namespace {
+
+constexpr std::uint32_t Rgb(int r, int g, int b) {
+  return 0xFF000000u | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+constexpr std::uint32_t kBlack = Rgb(0, 0, 0);
+constexpr std::uint32_t kGrey = Rgb(127, 127, 127);
+constexpr std::uint32_t kWhite = Rgb(255, 255, 255);
+constexpr std::uint32_t kBlue = Rgb(0, 0, 255);
+
+// A deliberately slow renderer written straight from the pixel rules, one
+// canvas pixel at a time, to hold the fast one to.
+std::uint32_t ReferencePixel(const ScreenImage& s, bool colourView, ViewMode mode, bool grid, int col,
+                             int row, int cx, int cy) {
+  if (grid && (cx % 16 == 0 || cy % 16 == 0)) return kBlue;
+  const int x = cx / 2, y = cy / 2;
+  const bool set = (s[PixelByteOffset(x, y)] >> (7 - x % 8)) & 1;
+  int a = colourView ? (s[AttributeOffset(x / 8, y / 8)] & ViewMask(mode)) : 7;
+  if (x / 8 == col && y / 8 == row) a = 255 - a;
+  const int colour = set ? (a & 7) : ((a >> 3) & 7);
+  const int level = (a & 0x40) ? 255 : 127;
+  return Rgb(colour & 2 ? level : 0, colour & 4 ? level : 0, colour & 1 ? level : 0);
+}
+
+void ExpectMatchesReference(const ScreenImage& s, ViewMode mode, bool grid, int col, int row) {
+  Canvas bitmap(512, 384, 0), colour(512, 384, 0);
+  RenderEditorViews(s, mode, grid, col, row, bitmap, colour);
+  for (int cy = 0; cy < 384; ++cy)
+    for (int cx = 0; cx < 512; ++cx) {
+      ASSERT_EQ(bitmap.at(cx, cy), ReferencePixel(s, false, mode, grid, col, row, cx, cy))
+          << "bitmap " << cx << "," << cy;
+      ASSERT_EQ(colour.at(cx, cy), ReferencePixel(s, true, mode, grid, col, row, cx, cy))
+          << "colour " << cx << "," << cy;
+    }
+}
+
+ScreenImage RandomScreen(unsigned seed) {
+  std::mt19937 gen(seed);
+  ScreenImage s;
+  for (auto& b : s) b = static_cast<std::uint8_t>(gen());
+  return s;
+}
+
+TEST(SpectrumColourTest, LevelsFollowTheColourBits) {
+  struct Case {
+    int colour;
+    bool bright;
+    int level;
+    std::uint32_t rgb;
+  };
+  const Case cases[] = {{0, false, 127, Rgb(0, 0, 0)},       {1, false, 127, Rgb(0, 0, 127)},
+                        {2, true, 127, Rgb(255, 0, 0)},      {3, false, 127, Rgb(127, 0, 127)},
+                        {4, true, 127, Rgb(0, 255, 0)},      {5, false, 127, Rgb(0, 127, 127)},
+                        {6, false, 192, Rgb(192, 192, 0)},   {7, false, 127, Rgb(127, 127, 127)},
+                        {7, true, 192, Rgb(255, 255, 255)}};
+  for (const Case& c : cases) EXPECT_EQ(SpectrumColour(c.colour, c.bright, c.level), c.rgb) << c.colour;
+}
+
+TEST(RenderEditorViewsTest, MatchesThePixelRulesInEveryModeWithGridAndCursor) {
+  struct Case {
+    unsigned seed;
+    ViewMode mode;
+    bool grid;
+    int col, row;
+  };
+  const Case cases[] = {{1, ViewMode::Normal, false, -1, -1}, {2, ViewMode::Ink, true, 0, 0},
+                        {3, ViewMode::Paper, false, 31, 23},  {4, ViewMode::Normal, true, 17, 9},
+                        {5, ViewMode::Ink, false, 5, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    ExpectMatchesReference(RandomScreen(c.seed), c.mode, c.grid, c.col, c.row);
+  }
+}
+
+TEST(RenderEditorViewsTest, MatchesThePixelRulesOnRealScreens) {
+  const auto files = testing::CorpusFiles("scr");
+  KELMARIN_REQUIRE_CORPUS(files);
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    const testing::Bytes bytes = testing::ReadBytes(file.string());
+    ASSERT_EQ(bytes.size(), kScreenSize);
+    ScreenImage s;
+    std::copy(bytes.begin(), bytes.end(), s.begin());
+    ExpectMatchesReference(s, ViewMode::Normal, false, 3, 4);
+  }
+}
+
+TEST(RenderEditorViewsTest, NamedCases) {
+  Canvas bitmap(512, 384, 0), colour(512, 384, 0);
+  ScreenImage s{};
+  RenderEditorViews(s, ViewMode::Normal, false, -1, -1, bitmap, colour);
+  for (std::uint32_t p : bitmap.pixels) ASSERT_EQ(p, kBlack);
+  for (std::uint32_t p : colour.pixels) ASSERT_EQ(p, kBlack);
+
+  RenderEditorViews(s, ViewMode::Normal, true, -1, -1, bitmap, colour);
+  EXPECT_EQ(bitmap.at(16, 5), kBlue);
+  EXPECT_EQ(colour.at(7, 32), kBlue);
+  EXPECT_EQ(colour.at(511, 383), kBlack);  // no line on the right or bottom edge
+  EXPECT_EQ(colour.at(17, 17), kBlack);
+
+  // Cell (0,0): attribute 71, its first pixel set, the second clear.
+  s[0] = 0x80;
+  s[AttributeOffset(0, 0)] = 71;
+  RenderEditorViews(s, ViewMode::Normal, false, -1, -1, bitmap, colour);
+  EXPECT_EQ(bitmap.at(0, 0), kGrey);
+  EXPECT_EQ(bitmap.at(1, 1), kGrey);
+  EXPECT_EQ(bitmap.at(2, 0), kBlack);
+  EXPECT_EQ(colour.at(0, 0), kWhite);
+  EXPECT_EQ(colour.at(2, 0), kBlack);
+  RenderEditorViews(s, ViewMode::Normal, false, 0, 0, bitmap, colour);
+  EXPECT_EQ(bitmap.at(0, 0), kBlack);  // highlighted: 248
+  EXPECT_EQ(bitmap.at(2, 0), kWhite);
+  EXPECT_EQ(colour.at(0, 0), kBlack);  // highlighted: 184
+  EXPECT_EQ(colour.at(2, 0), kGrey);
+
+  // Ink mode: clear pixels black; highlighted, white at 255 unless bright.
+  s[AttributeOffset(1, 0)] = 0x3A;  // paper 7, ink 2, not bright
+  s[AttributeOffset(2, 0)] = 0x7A;  // the same, bright
+  RenderEditorViews(s, ViewMode::Ink, false, -1, -1, bitmap, colour);
+  EXPECT_EQ(colour.at(16, 0), kBlack);
+  RenderEditorViews(s, ViewMode::Ink, false, 1, 0, bitmap, colour);
+  EXPECT_EQ(colour.at(16, 0), kWhite);
+  RenderEditorViews(s, ViewMode::Ink, false, 2, 0, bitmap, colour);
+  EXPECT_EQ(colour.at(32, 0), kGrey);
+
+  // Flash changes nothing.
+  Canvas b2(512, 384, 0), c2(512, 384, 0);
+  ScreenImage flashing = s;
+  for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) flashing[i] |= 0x80;
+  RenderEditorViews(s, ViewMode::Normal, false, -1, -1, bitmap, colour);
+  RenderEditorViews(flashing, ViewMode::Normal, false, -1, -1, b2, c2);
+  EXPECT_EQ(colour.pixels, c2.pixels);
+}
+
+TEST(RenderScreenAtScaleOneTest, UsesTheGivenNormalLevel) {
+  ScreenImage s{};
+  s[0] = 0x80;
+  s[AttributeOffset(0, 0)] = 0x0E;  // paper 1, ink 6
+  s[AttributeOffset(1, 0)] = 0x47;  // bright white ink on black
+  s[PixelLineOffset(0) + 1] = 0x01;
+  Canvas c(256, 192, 0);
+  RenderScreenAtScaleOne(s, 192, c);
+  EXPECT_EQ(c.at(0, 0), Rgb(192, 192, 0));
+  EXPECT_EQ(c.at(1, 0), Rgb(0, 0, 192));
+  EXPECT_EQ(c.at(15, 0), kWhite);
+  EXPECT_EQ(c.at(14, 0), kBlack);
+}
+
+}  // namespace
+}  // namespace kelmarin
