@@ -479,14 +479,18 @@ void ConvertDithered(const ImportOptions& options, const Tables& t, int m, Impor
         float* e = here + std::size_t(x + 1) * 3;
         float v[3];
         for (int c = 0; c < 3; ++c) v[c] = std::clamp(source[c] + e[c], 0.0f, 1.0f);
-        const bool high = along(v, lp) > 0.5f;
+        const float position = along(v, lp);
+        const bool high = position > 0.5f;
         sideOf[i] = high ? 1 : 0;
+        // Only the error along the pair is passed on: the rest is a colour
+        // this cell cannot draw, and carried along it smears into streaks.
+        const float kept = std::clamp(position, 0.0f, 1.0f) - (high ? 1.0f : 0.0f);
         float* right = here + std::size_t(x + 1 + step) * 3;
         float* downBehind = next + std::size_t(x + 1 - step) * 3;
         float* down = next + std::size_t(x + 1) * 3;
         float* downAhead = next + std::size_t(x + 1 + step) * 3;
         for (int c = 0; c < 3; ++c) {
-          const float err = v[c] - (high ? lp.low[c] + lp.step[c] : lp.low[c]);
+          const float err = kept * lp.step[c];
           right[c] += err * (7.0f / 16.0f);
           downBehind[c] += err * (3.0f / 16.0f);
           down[c] += err * (5.0f / 16.0f);

@@ -40,8 +40,10 @@
 // each pixel along the pair in linear RGB and compares that position with
 // an 8 x 8 Bayer threshold aligned to the cell; `diffusion` runs
 // Floyd-Steinberg in serpentine order over the whole picture in linear RGB,
-// each pixel taking the nearer of its cell's two colours and passing its
-// error on, also into the neighbouring cells. Flash is always off.
+// each pixel taking the nearer of its cell's two colours and passing on the
+// part of its error that lies along the pair (also into the neighbouring
+// cells); the part across it is a colour the pair cannot draw, and carried
+// on it smears into streaks. Flash is always off.
 #pragma once
 
 #include <array>
