@@ -10,10 +10,17 @@ kelmarin_packages=(
   xvfb xauth xdotool openbox x11-utils
 )
 
-# Installs only what is missing; apt-get update runs only then.
+# What the import benchmark scripts (bench/import/*.sh) add: sample photos,
+# a desktop background, ImageMagick to compare with, and Debian's Python
+# imaging to cut test pictures.
+kelmarin_bench_packages=(imagemagick python3-pil python3-skimage gnome-backgrounds)
+
+# Installs only what is missing (the packages named, or else
+# kelmarin_packages); apt-get update runs only then.
 kelmarin_install_packages() {
-  local missing=() package
-  for package in "${kelmarin_packages[@]}"; do
+  local missing=() package wanted=("$@")
+  ((${#wanted[@]})) || wanted=("${kelmarin_packages[@]}")
+  for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi

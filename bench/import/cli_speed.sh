@@ -8,6 +8,8 @@
 #   bench/import/cli_speed.sh [BUILD-DIR] [-- IMPORT-OPTIONS...]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/scripts/setup.sh"
+kelmarin_install_packages "${kelmarin_bench_packages[@]}"
 build=${1:-$root/build}
 shift || true
 [[ ${1:-} == -- ]] && shift

@@ -10,6 +10,8 @@
 #   bench/import/quality.sh [BUILD-DIR]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/scripts/setup.sh"
+kelmarin_install_packages "${kelmarin_bench_packages[@]}"
 build=${1:-$root/build}
 tool=$build/bench/kelmarin_import_quality
 [[ -x $tool ]] || { echo "build $tool first" >&2; exit 2; }
