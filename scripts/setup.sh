@@ -4,7 +4,7 @@
 kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kelmarin_packages=(
-  build-essential cmake qt6-base-dev
+  build-essential cmake qt6-base-dev clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libstb-dev
   pkg-config zlib1g-dev libjpeg-dev
   xvfb xauth xdotool openbox x11-utils
