@@ -3,10 +3,54 @@
 #include <climits>
 #include <cstring>
 
+#include "import/jpeg_decode.h"
 #include "import/stb_decode.h"
 
 namespace kelmarin {
 namespace {
+
+std::string SizeRefusal(std::uint64_t width, std::uint64_t height) {
+  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; pictures of up to 40 million pixels are read";
+}
+
+// RGBA laid over the background, into the picture.
+void Composite(const std::uint8_t* rgba, int width, int height, std::uint32_t background, DecodedImage& image) {
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(std::size_t(width) * std::size_t(height));
+  const std::uint32_t back[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const std::uint8_t* p = rgba + 4 * i;
+    const std::uint32_t alpha = p[3];
+    std::uint32_t rgb = 0;
+    for (int c = 0; c < 3; ++c) rgb = rgb << 8 | (p[c] * alpha + back[c] * (255 - alpha) + 127) / 255;
+    image.pixels[i] = rgb;
+  }
+}
+
+// JPEG through libjpeg-turbo: stb_image 2.27 of Debian 12 writes past its
+// Huffman tables on a table of more than 256 codes.
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, std::uint32_t background, DecodedImage& image,
+                std::string& error) {
+  int width = 0, height = 0;
+  std::string reason;
+  if (!jpeg::ReadSize(bytes.data(), bytes.size(), width, height, reason)) {
+    error = "the JPEG file is damaged or cut short (" + reason + ")";
+    return false;
+  }
+  if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxImagePixels) {
+    error = SizeRefusal(std::uint64_t(width), std::uint64_t(height));
+    return false;
+  }
+  std::vector<std::uint8_t> rgba;
+  if (!jpeg::Decode(bytes.data(), bytes.size(), width, height, rgba, reason)) {
+    error = "the JPEG file is damaged or cut short (" + reason + ")";
+    return false;
+  }
+  Composite(rgba.data(), width, height, background, image);
+  return true;
+}
 
 bool StartsWith(std::span<const std::uint8_t> bytes, const char* signature, std::size_t length) {
   return bytes.size() >= length && std::memcmp(bytes.data(), signature, length) == 0;
@@ -53,29 +97,8 @@ bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64
       height = static_cast<std::uint64_t>(h < 0 ? -std::int64_t(h) : h);
       return true;
     }
-    case ImageFormat::Jpeg: {
-      // Marker segments up to the first start of frame.
-      std::size_t at = 2;
-      while (at + 4 <= b.size()) {
-        if (b[at] != 0xFF) return false;
-        const std::uint8_t marker = b[at + 1];
-        if (marker == 0xFF) {
-          ++at;
-          continue;
-        }
-        const std::size_t length = BigEndian16(b, at + 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-          if (at + 9 > b.size()) return false;
-          height = BigEndian16(b, at + 5);
-          width = BigEndian16(b, at + 7);
-          return true;
-        }
-        if (length < 2) return false;
-        at += 2 + length;
-      }
-      return false;
-    }
+    case ImageFormat::Jpeg:
+      return false;  // the decoder reads it
   }
   return false;
 }
@@ -123,10 +146,10 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
   }
   std::uint64_t headerWidth = 0, headerHeight = 0;
   if (HeaderSize(bytes, *format, headerWidth, headerHeight) && headerWidth * headerHeight > kMaxImagePixels) {
-    error = "the picture is " + std::to_string(headerWidth) + " x " + std::to_string(headerHeight) +
-            " pixels; pictures of up to 40 million pixels are read";
+    error = SizeRefusal(headerWidth, headerHeight);
     return false;
   }
+  if (*format == ImageFormat::Jpeg) return DecodeJpeg(bytes, background, image, error);
   const int length = static_cast<int>(bytes.size());
   int width = 0, height = 0;
   if (!stb::Info(bytes.data(), length, width, height)) {
@@ -136,8 +159,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
   }
   const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
   if (width <= 0 || height <= 0 || count > kMaxImagePixels) {
-    error = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels; pictures of up to 40 million pixels are read";
+    error = SizeRefusal(std::uint64_t(width), std::uint64_t(height));
     return false;
   }
   std::uint8_t* rgba = stb::LoadRgba(bytes.data(), length, width, height);
@@ -149,20 +171,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
       error = "the " + name + " file is damaged or cut short (" + reason + ")";
     return false;
   }
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(static_cast<std::size_t>(count));
-  const std::uint32_t back[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const std::uint8_t* p = rgba + 4 * i;
-    const std::uint32_t alpha = p[3];
-    std::uint32_t rgb = 0;
-    for (int c = 0; c < 3; ++c) {
-      const std::uint32_t mixed = (p[c] * alpha + back[c] * (255 - alpha) + 127) / 255;
-      rgb = rgb << 8 | mixed;
-    }
-    image.pixels[i] = rgb;
-  }
+  Composite(rgba, width, height, background, image);
   stb::Free(rgba);
   return true;
 }

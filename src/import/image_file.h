@@ -1,8 +1,9 @@
 // Picture files in memory: PNG, GIF (its first frame), JPEG and BMP,
 // recognised by their content, checked for size before they are decoded,
 // and decoded to 0xRRGGBB pixels with any transparency laid over a
-// background colour. The decoding is stb_image's; this unit owns what is
-// accepted and the messages.
+// background colour. The decoding is libjpeg-turbo's (JPEG) and
+// stb_image's (the others); this unit owns what is accepted and the
+// messages.
 #pragma once
 
 #include <cstdint>

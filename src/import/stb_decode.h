@@ -1,5 +1,5 @@
-// The one translation unit that compiles stb_image, for PNG, GIF, JPEG and
-// BMP only, from memory; built without this project's warnings, as the
+// The one translation unit that compiles stb_image, for PNG, GIF and BMP
+// only, from memory; built without this project's warnings, as the
 // library's code is not ours to change.
 #pragma once
 

@@ -78,6 +78,14 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
   std::vector<std::uint8_t> noise(64 * 48 * 3);
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 131 % 251);
   const Bytes jpeg = JpegRgb(64, 48, noise);
+  // A Huffman table claiming 16 x 255 codes, more than the 256 a JPEG may
+  // have (the decoder would write past its tables).
+  Bytes overfull = jpeg;
+  for (std::size_t i = 2; i + 21 < overfull.size(); ++i)
+    if (overfull[i] == 0xFF && overfull[i + 1] == 0xC4) {
+      std::fill_n(overfull.begin() + std::ptrdiff_t(i + 5), 16, std::uint8_t(255));
+      break;
+    }
   const std::string text = "just some text, not a picture\n";
   struct Case {
     const char* name;
@@ -94,6 +102,7 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
       {"jpeg cut in its header", Bytes(jpeg.begin(), jpeg.begin() + 200), "the JPEG file is damaged or cut short"},
       {"jpeg cut in its pixels", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)),
        "the JPEG file is damaged or cut short"},
+      {"overfull huffman table", overfull, "the JPEG file is damaged or cut short"},
       // Refused on its header: it holds no pixels to decode.
       {"huge", PngHeaderOnly(30000, 30000), "the picture is 30000 x 30000 pixels; pictures of up to 40 million"},
       {"huge gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 0x30, 0x75, 0x30, 0x75, 0, 0, 0},

@@ -3,8 +3,10 @@
 // chunk, a CMYK JPEG through libjpeg, and a two-frame GIF by hand.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,9 +14,9 @@
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
-#include "support/test_files.h"
-
 namespace kelmarin::testing {
+
+using Bytes = std::vector<std::uint8_t>;
 
 inline void AppendToBytes(void* context, void* data, int size) {
   auto* bytes = static_cast<Bytes*>(context);
