@@ -218,18 +218,18 @@ struct CellDistances {
   alignas(32) float d[kImportPaletteSize][64];
 };
 
-void FillDistances(const MetricPoint* points, int col, int row, const Tables& t, int m, CellDistances& cell) {
-  // The cell's pixels one coordinate at a time, so the loops below run in
-  // vector lanes.
-  alignas(32) float px[64], py[64], pz[64];
-  for (int k = 0; k < 8; ++k) {
-    const MetricPoint* line = points + std::size_t(row * 8 + k) * kImportWidth + std::size_t(col) * 8;
-    for (int x = 0; x < 8; ++x) {
-      px[k * 8 + x] = line[x].x;
-      py[k * 8 + x] = line[x].y;
-      pz[k * 8 + x] = line[x].z;
-    }
-  }
+// work.points holds each cell's 64 pixels one coordinate after the other
+// (x of all 64, then y, then z), cell after cell, so these loops run in
+// vector lanes.
+constexpr std::size_t kCellPoints = 3 * 64;
+
+void FillDistances(const float* points, int col, int row, const Tables& t, int m, CellDistances& cell) {
+  // Copied out, so the compiler knows they do not overlap the distances.
+  alignas(16) float px[64], py[64], pz[64];
+  const float* from = points + std::size_t(row * 32 + col) * kCellPoints;
+  std::copy_n(from, 64, px);
+  std::copy_n(from + 64, 64, py);
+  std::copy_n(from + 128, 64, pz);
   const bool lab = m == 0;
   for (int c = 0; c < kImportPaletteSize; ++c) {
     const MetricPoint p = t.points[m][static_cast<std::size_t>(c)];
@@ -371,22 +371,23 @@ void WriteCell(const CellPair& pair, const bool* sides, int col, int row, Screen
 }
 
 void PreparePoints(const std::uint32_t* picture, int m, const Tables& t, ImportWork& work) {
-  work.points.resize(kImportPixels);
-  if (m != 0) {
-    for (std::size_t i = 0; i < kImportPixels; ++i) work.points[i] = RgbOf(picture[i] & 0xFFFFFFu);
-    return;
-  }
+  work.points.resize(kCells * kCellPoints);
   // A run of one colour, common in pictures, is converted once.
   std::uint32_t last = ~0u;
   MetricPoint point;
-  for (std::size_t i = 0; i < kImportPixels; ++i) {
-    const std::uint32_t rgb = picture[i] & 0xFFFFFFu;
-    if (rgb != last) {
-      point = LabOf(rgb, t);
-      last = rgb;
+  for (int y = 0; y < kImportHeight; ++y)
+    for (int x = 0; x < kImportWidth; ++x) {
+      const std::uint32_t rgb = picture[std::size_t(y) * kImportWidth + std::size_t(x)] & 0xFFFFFFu;
+      if (rgb != last) {
+        point = m == 0 ? LabOf(rgb, t) : RgbOf(rgb);
+        last = rgb;
+      }
+      float* cell = work.points.data() + std::size_t((y / 8) * 32 + x / 8) * kCellPoints;
+      const std::size_t k = std::size_t((y % 8) * 8 + x % 8);
+      cell[k] = point.x;
+      cell[64 + k] = point.y;
+      cell[128 + k] = point.z;
     }
-    work.points[i] = point;
-  }
 }
 
 void PrepareLinear(const std::uint32_t* picture, const Tables& t, ImportWork& work) {

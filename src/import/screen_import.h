@@ -93,7 +93,7 @@ std::uint32_t ColourDistance(std::uint32_t a, std::uint32_t b, ImportMetric metr
 struct ImportWork {
   std::vector<std::uint32_t> fitted;  // the 256 x 192 picture
   std::vector<float> rows;            // the horizontal pass of the resampler
-  std::vector<MetricPoint> points;    // the picture in the metric's space
+  std::vector<float> points;          // the picture in the metric's space, by cells
   std::vector<float> linear;          // the picture in linear RGB, 3 floats a pixel
   std::vector<float> errors;          // two lines of diffusion error
   std::vector<std::uint8_t> sides;    // per pixel, 1 where it takes its cell's higher colour number
