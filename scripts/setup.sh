@@ -8,6 +8,8 @@ kelmarin_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libstb-dev
   pkg-config zlib1g-dev libjpeg-dev
   xvfb xauth xdotool openbox x11-utils
+  librsvg2-bin help2man dpkg-dev file
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
 
 # What the import benchmark scripts (bench/import/*.sh) add: sample photos,

@@ -1,6 +1,7 @@
 #include "editor/save.h"
 
 #include <string>
+#include <vector>
 
 #include "editor/editor.h"
 #include "editor/open.h"
@@ -26,12 +27,38 @@ ByteSpan Bytes(const ScreenImage& screen, std::size_t offset, std::size_t size) 
   return ByteSpan(screen.data() + offset, size);
 }
 
+// Larger than any disk image or screen file; a file past this is not read
+// whole to be rewritten.
+constexpr std::intmax_t kMaxRewrittenFileBytes = std::intmax_t{64} << 20;
+
+// The whole of an existing regular file; false when it is missing, not a
+// regular file, too large, or cannot be read whole.
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  const std::intmax_t size = RegularFileSize(path);
+  if (size < 0 || size > kMaxRewrittenFileBytes) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  return ReadFileBytes(path, 0, bytes, got) && got == bytes.size();
+}
+
+// The file's bytes with the screen written over them at offset, every other
+// byte kept and a file too short grown with zeros, replacing the file whole
+// through a temporary file, so that a failure leaves it as it was.
+bool ReplaceWithScreenAt(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t offset,
+                         const ScreenImage& screen) {
+  if (bytes.size() < offset + kScreenSize) bytes.resize(offset + kScreenSize, 0);
+  std::copy(screen.begin(), screen.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  return ReplaceFile(path, {bytes}).ok();
+}
+
 // Writes the screen back into the disk-image entry it was taken from. The
 // image is never created, and the write must lie inside the image as it is
 // now: an image that has gone or shrunk since the entry was taken is left as
-// it stands and the failure is shown. An entry whose catalogue gives it fewer
-// sectors than a screen fills is refused: the 6912 bytes would run on into
-// whatever file follows it on the disk. So is an entry that starts on track
+// it stands and the failure is shown. The image is replaced whole, so a
+// failure part way leaves the old image, never a half-written entry. An
+// entry whose catalogue gives it fewer sectors than a screen fills is
+// refused: the 6912 bytes would run on into whatever file follows it on the
+// disk. So is an entry that starts on track
 // 0, which only a damaged image has: the screen would overwrite the catalogue
 // and the disk info sector.
 void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
@@ -45,10 +72,10 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kEntryOnCatalogueTrack) + "\n" + entry.imagePath);
     return;
   }
-  const std::intmax_t imageSize = RegularFileSize(entry.imagePath);
-  const bool inside = imageSize >= static_cast<std::intmax_t>(entry.offset) + static_cast<std::intmax_t>(kScreenSize);
-  if (!inside || !OverwriteFileBytes(entry.imagePath, static_cast<std::uint64_t>(entry.offset),
-                                     editor.screens.current(), WhenMissing::Fail))
+  std::vector<std::uint8_t> image;
+  const std::size_t offset = static_cast<std::size_t>(entry.offset);
+  const bool inside = ReadWhole(entry.imagePath, image) && image.size() >= offset + kScreenSize;
+  if (!inside || !ReplaceWithScreenAt(entry.imagePath, image, offset, editor.screens.current()))
     ReportSaveError(toolkit, entry.imagePath);
 }
 
@@ -61,12 +88,16 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
     case SourceKind::PlainFile:
       if (!ReplaceFile(name, {screen})) toolkit.ShowMessage("Error", kSaveError);
       break;
-    case SourceKind::HobetaFile:
+    case SourceKind::HobetaFile: {
       // The header stays as the file has it; a file gone since the load is
-      // made anew, its header bytes zero.
-      if (!OverwriteFileBytes(name, kHobetaHeaderSize, screen, WhenMissing::CreateEmpty))
+      // made anew, its header bytes zero. One that is there but cannot be
+      // read is not rewritten.
+      std::vector<std::uint8_t> bytes;
+      const bool readable = RegularFileSize(name) < 0 || ReadWhole(name, bytes);
+      if (!readable || !ReplaceWithScreenAt(name, bytes, kHobetaHeaderSize, screen))
         toolkit.ShowMessage("Error", kSaveError);
       break;
+    }
     case SourceKind::TrdEntry:
       SaveTrdEntry(editor, toolkit);
       break;
@@ -86,13 +117,13 @@ void SaveAsCommand(Editor& editor, Toolkit& toolkit) {
     name = EnsureExtension(choice.path, "scr");
     document.CurrentFileName = name;
     document.sourceKind = SourceKind::PlainFile;
-    written = ReplaceFile(name, {screen});
+    written = ReplaceFile(name, {screen}).ok();
   } else if (choice.filter == kHobetaFilter) {
     document.sourceKind = SourceKind::HobetaFile;
     name = EnsureExtension(choice.path, "$c");
     document.CurrentFileName = name;
     const HobetaHeader header = BuildHobetaHeader(name);
-    written = ReplaceFile(name, {header, screen});
+    written = ReplaceFile(name, {header, screen}).ok();
   } else {
     return;  // "All files" (or no filter) names no format: nothing is written
   }

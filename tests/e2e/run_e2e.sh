@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The built program in a real X server: started with a screen file, checked
-# pixel by pixel on screen, switched to the ink view with a real Alt+2, ended
-# with a real Ctrl+Q (exit status 0). Every process started here is stopped
-# on the way out, and every wait has a time limit.
-#   run_e2e.sh <kelmarin> <e2e-tool> <corpus-screen-dir>
+# The program in a real X server, installed from the build into a temporary
+# folder and started as a desktop starts it, through the Exec line of its
+# desktop entry: with a screen file, checked pixel by pixel on screen,
+# switched to the ink view with a real Alt+2, ended with a real Ctrl+Q (exit
+# status 0). Every process started here is stopped on the way out, and every
+# wait has a time limit.
+#   run_e2e.sh <build-dir> <e2e-tool> <corpus-screen-dir>
 set -uo pipefail
 
-kelmarin=$1
+build=$1
 tool=$2
 corpus=$3
 
@@ -42,6 +44,30 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+# The installation the desktop entry belongs to.
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+installed="$work/root/usr"
+entry="$installed/share/applications/kelmarin.desktop"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[[ -n "$exec_line" ]] || fail "$entry has no Exec line"
+
+# The Exec line as a desktop runs it for one file: %f becomes the file as one
+# argument, %% a percent sign; the other field codes take nothing here.
+expand_exec() {
+  local file=$1 word
+  local -a words
+  read -ra words <<<"$exec_line"
+  launch=()
+  for word in "${words[@]}"; do
+    case $word in
+      %f | %F | %u | %U) launch+=("$file") ;;
+      %[dDnNickvm]) ;;
+      *) launch+=("${word//%%/%}") ;;
+    esac
+  done
 }
 
 # No desktop around the program: Qt's own widgets and dialogs.
@@ -80,7 +106,15 @@ echo "e2e: showing $screen"
 # the argument must reach the loading byte for byte.
 named="$work/my pic "$'\xe9'".scr"
 cp "$screen" "$named" || fail "cannot copy $screen"
-"$kelmarin" "$named" >"$work/kelmarin.log" 2>&1 &
+
+# The file the desktop entry is started with: a screen, checked on the
+# canvases below. To start the program with a disk image instead, set this to
+# a .trd and check its catalogue in the list where the canvases are checked.
+launch_file=$named
+
+expand_exec "$launch_file"
+echo "e2e: starting ${launch[0]} from $entry"
+PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
 app=$!
 pids+=($app)
 
@@ -103,6 +137,17 @@ echo "e2e: client ${WIDTH}x${HEIGHT} at ($X,$Y), frame extents ${extents:-none}"
 [[ $HEIGHT -gt 510 ]] || fail "client height $HEIGHT leaves no room for the menu bar above 510"
 [[ $((X - frame_left)) -eq 381 && $((Y - frame_top)) -eq 118 ]] ||
   fail "frame top-left is ($((X - frame_left)),$((Y - frame_top))), not (381,118)"
+
+# The desktop pairs the window with its entry by the window class, and shows
+# the program's own icon.
+wm_class=$(timeout 10 xprop -id "$window" WM_CLASS) || fail "cannot read the window class"
+[[ "$wm_class" == *'"kelmarin"' ]] || fail "the window class is $wm_class, not the entry's kelmarin"
+[[ "$(sed -n 's/^StartupWMClass=//p' "$entry")" == kelmarin ]] || fail "the entry's StartupWMClass is not kelmarin"
+# The window manager puts a blank 48 x 48 icon on a window without one; the
+# program's own comes in its sizes from 16 x 16 up (Qt leaves out 256 x 256).
+icons=$(timeout 10 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[[ "$icons" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]] || fail "the window has not the program's icons, only: ${icons:-none}"
+echo "e2e: $wm_class, icons $icons"
 
 timeout 60 "$tool" check "$window" "$screen" normal 15000 "$work/normal.png" ||
   fail "the canvases do not show the screen"

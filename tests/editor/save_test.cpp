@@ -218,7 +218,10 @@ TEST_F(SaveFixture, ReplacingAFileKeepsItsModeAndANewFileFollowsTheUmask) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr", "fresh.$c"}));
 }
 
-TEST_F(SaveFixture, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+// A write through a symbolic link follows it, also when the file it names
+// does not exist yet: the link stays a link and the file it names is written,
+// its temporary file made in that file's folder.
+TEST_F(SaveFixture, SaveThroughASymbolicLinkWritesTheFileItNamesEvenWhenThatIsMissing) {
   fs::create_directories(dir.path() / "real");
   const std::string real = dir.file("real/pic.scr");
   WriteBytes(real, Bytes(6912, 1));
@@ -227,7 +230,29 @@ TEST_F(SaveFixture, SaveThroughASymbolicLinkReplacesTheFileItNames) {
   SaveCommand(*editor, toolkit);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.scr"));
   EXPECT_EQ(ReadBytes(real), ToBytes(screen));
+
+  // Dangling links, relative (through a second link) and absolute.
+  fs::create_symlink("real/fresh.$c", dir.path() / "hop.$c");
+  fs::create_symlink("hop.$c", dir.path() / "dangling.$c");
+  SaveAs(dir.file("dangling"), 2);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.$c"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "hop.$c"));
+  const HobetaHeader header = BuildHobetaHeader(dir.file("dangling.$c"));
+  EXPECT_EQ(ReadBytes(dir.file("real/fresh.$c")), Concat(Bytes(header.begin(), header.end()), ToBytes(screen)));
+  fs::create_symlink(dir.file("real/split"), dir.path() / "title.screen");
+  SetDocument(SourceKind::PlainFile, dir.file("title.scr"));
+  SplitExportCommand(*editor, toolkit);
+  EXPECT_EQ(ReadBytes(dir.file("real/split")), Slice(ToBytes(screen), 0, 6144));
   EXPECT_TRUE(toolkit.messages.empty());
+
+  // A loop of links names no file: refused, both links kept.
+  fs::create_symlink("loop-b.scr", dir.path() / "loop-a.scr");
+  fs::create_symlink("loop-a.scr", dir.path() / "loop-b.scr");
+  SetDocument(SourceKind::PlainFile, dir.file("loop-a.scr"));
+  SaveCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed}));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "loop-a.scr"));
+  EXPECT_EQ(Names(dir.path() / "real"), (std::set<std::string>{"pic.scr", "fresh.$c", "split"}));
 }
 
 TEST_F(SaveFixture, SaveAsFailureIsShownAndTheDocumentStillNamesTheNewFile) {
@@ -256,15 +281,13 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   const std::string path = dir.file("pic.scr");
   const Bytes old(6912, 0x11);
   WriteBytes(path, old);
-  // A folder that takes no new file: the writable file is rewritten where it
-  // is, while a new name cannot be made.
+  // A folder that takes no new file: the file is not rewritten where it
+  // stands, where a failure part way would leave it half written.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
   SetDocument(SourceKind::PlainFile, path);
   SaveCommand(*editor, toolkit);
-  EXPECT_TRUE(toolkit.messages.empty());
-  const Bytes saved(editor->screens.current().begin(), editor->screens.current().end());
-  ASSERT_NE(saved, old);
-  EXPECT_EQ(ReadBytes(path), saved);
+  SetDocument(SourceKind::HobetaFile, path);
+  SaveCommand(*editor, toolkit);
   SaveAs(dir.file("other"), 2);
   ::chmod(dir.path().c_str(), 0700);
   // A write-protected file in a writable folder.
@@ -273,9 +296,9 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   SaveCommand(*editor, toolkit);
   SetDocument(SourceKind::HobetaFile, path);
   SaveCommand(*editor, toolkit);
-  EXPECT_EQ(toolkit.messages,
-            (std::vector<Message>{SaveFailedFor(dir.file("other.$c")), kSaveFailed, kSaveFailed}));
-  EXPECT_EQ(ReadBytes(path), saved);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed, kSaveFailed, SaveFailedFor(dir.file("other.$c")),
+                                                   kSaveFailed, kSaveFailed}));
+  EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(Mode(path), 0444u);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr"}));
 }
