@@ -15,6 +15,18 @@
 namespace kelmarin::fuzz {
 namespace {
 
+// The entry a selector names, or -1 with the reason; true exactly when found.
+struct Found {
+  int index = -1;
+  std::string error;
+};
+Found FindEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector) {
+  Found found;
+  const bool ok = FindTrdEntry(entries, selector, found.index, found.error);
+  FUZZ_CHECK(ok == (found.index >= 0) && ok == found.error.empty(), "a search answers found or why, not both");
+  return found;
+}
+
 // The number of whole 16-byte entries before the first that starts with 0,
 // counted over at most limit bytes.
 std::size_t ReferenceCount(std::span<const std::uint8_t> image, std::size_t limit) {
@@ -109,11 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Finding: by index always; by name and type, an entry of that name and type.
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    FUZZ_CHECK(FindTrdEntry(entries, "#" + std::to_string(i)).index == int(i), "#N finds entry N");
+    FUZZ_CHECK(FindEntry(entries, "#" + std::to_string(i)).index == int(i), "#N finds entry N");
     const TrdCatalogueEntry& e = entries[i];
     if (IsDeletedTrdEntry(e) || e.type == 0) continue;
     std::string name = TrdEntryNameBytes(e);
-    const TrdEntryMatch match = FindTrdEntry(entries, name + "." + static_cast<char>(e.type));
+    const Found match = FindEntry(entries, name + "." + static_cast<char>(e.type));
     if (match.index >= 0) {
       const TrdCatalogueEntry& found = entries[std::size_t(match.index)];
       while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -125,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!match.error.empty(), "a failed search says why");
     }
   }
-  FUZZ_CHECK(FindTrdEntry(entries, "#" + std::to_string(entries.size())).index == -1, "#N past the end finds nothing");
+  FUZZ_CHECK(FindEntry(entries, "#" + std::to_string(entries.size())).index == -1, "#N past the end finds nothing");
 
   // The browser: drop the image on the list, preview a row, take it.
   const std::string path = TempPath("read.trd");

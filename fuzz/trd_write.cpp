@@ -11,6 +11,18 @@
 namespace kelmarin::fuzz {
 namespace {
 
+// The entry a selector names, or -1 with the reason; true exactly when found.
+struct Found {
+  int index = -1;
+  std::string error;
+};
+Found FindEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector) {
+  Found found;
+  const bool ok = FindTrdEntry(entries, selector, found.index, found.error);
+  FUZZ_CHECK(ok == (found.index >= 0) && ok == found.error.empty(), "a search answers found or why, not both");
+  return found;
+}
+
 struct Range {
   std::size_t from, to;  // [from, to)
 };
@@ -25,7 +37,7 @@ void CheckOnlyChanged(std::span<const std::uint8_t> before, std::span<const std:
 }
 
 void CheckAdd(const Bytes& before, const Bytes& after, const std::string& nameText, const ScreenImage& screen,
-              const TrdAddResult& result, bool soundBefore) {
+              const Found& result, bool soundBefore) {
   const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(before);
   TrdDiskInfo info;
   const bool haveInfo = ReadTrdDiskInfo(before, info);
@@ -47,6 +59,12 @@ void CheckAdd(const Bytes& before, const Bytes& after, const std::string& nameTe
              "an added screen is the next catalogue entry");
   const std::size_t offset = std::size_t(info.firstFreeIndex()) * 256;
   const std::size_t slot = entries.size() * 16;
+  // Writing an addition in place relies on this: the new data lies past track
+  // 0 in sectors no old entry holds, so writing it first leaves the old image.
+  FUZZ_CHECK(offset >= 4096, "an added screen lies past track 0");
+  for (const TrdCatalogueEntry& e : entries)
+    FUZZ_CHECK(std::size_t(e.firstTrack * 16 + e.firstSector + e.sectors) * 256 <= offset,
+               "an added screen lies in sectors no old entry holds");
   CheckOnlyChanged(before, after,
                    {{offset, offset + kScreenSize}, {slot, std::min<std::size_t>(slot + 17, 2048)},
                     {2048 + 0xE1, 2048 + 0xE3}, {2048 + 0xE4, 2048 + 0xE7}},
@@ -125,7 +143,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (add) {
       const std::string name = steps.text(12);
       const ScreenImage screen = SeedScreen(steps.u8());
-      const TrdAddResult result = AddScreenToTrd(image, name, screen);
+      Found result;
+      const bool added = AddScreenToTrd(image, name, screen, result.index, result.error);
+      FUZZ_CHECK(added == (result.index >= 0) && added == result.error.empty(), "an add answers done or why, not both");
       CheckAdd(before, image, name, screen, result, soundBefore);
     } else {
       int index = -1;
@@ -134,12 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         index = int(steps.u8()) - 1;
       } else {
         // The command line names the entry; FindTrdEntry picks it.
-        const TrdEntryMatch match = FindTrdEntry(ReadTrdFileCatalogue(image), steps.text(12));
+        const Found match = FindEntry(ReadTrdFileCatalogue(image), steps.text(12));
         index = match.index;
         error = match.error;
       }
       const ScreenImage screen = SeedScreen(steps.u8());
-      if (index >= 0 || error.empty()) error = PutScreenIntoTrd(image, index, screen);
+      if (index >= 0 || error.empty()) {
+        const bool put = PutScreenIntoTrd(image, index, screen, error);
+        FUZZ_CHECK(put == error.empty(), "a put answers done or why, not both");
+      }
       CheckPut(before, image, index, screen, error, soundBefore);
     }
     if (soundBefore) {

@@ -40,17 +40,19 @@ run_target() {
   ((fresh)) && find "$corpus" -type f -delete
   local replay=()
   [[ -d $regressions ]] && mapfile -t replay < <(find "$regressions" -type f ! -name '.*' | sort)
+  # Each step returns on failure itself: set -e does not reach into a
+  # function called as "run_target || ...".
   {
-    TMPDIR=$tmp KELMARIN_FUZZ_SEEDS=$corpus "$binary"
+    TMPDIR=$tmp KELMARIN_FUZZ_SEEDS=$corpus "$binary" || return 1
     if ((${#replay[@]} > 0)); then
       echo "== replaying ${#replay[@]} regression inputs"
-      TMPDIR=$tmp "$binary" -artifact_prefix="$artifacts" "${replay[@]}"
+      TMPDIR=$tmp "$binary" -artifact_prefix="$artifacts" "${replay[@]}" || return 1
     fi
     echo "== fuzzing for ${seconds}s"
     local dirs=("$corpus")
     [[ -d $regressions ]] && dirs+=("$regressions")
     TMPDIR=$tmp "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
-      -artifact_prefix="$artifacts" "${dirs[@]}"
+      -artifact_prefix="$artifacts" "${dirs[@]}" || return 1
   } >"$log" 2>&1
 }
 
@@ -90,6 +92,6 @@ for target in "${targets[@]}"; do
 done
 for target in "${failed[@]}"; do
   echo "---- $target: $out/logs/$target.log (inputs kept in $out/artifacts/$target/)" >&2
-  grep -E 'property failed|ERROR: |runtime error|SUMMARY|Test unit written|^  ' "$out/logs/$target.log" | head -30 >&2
+  grep -E 'property failed|ERROR: |runtime error|SUMMARY|Test unit written|^  [^ ]' "$out/logs/$target.log" | head -30 >&2
 done
 ((${#failed[@]} == 0))

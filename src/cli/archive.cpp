@@ -77,9 +77,10 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   }
   std::vector<int> chosen;
   for (const std::string& selector : options.entries) {
-    const TrdEntryMatch match = FindTrdEntry(archive.entries, selector);
-    if (match.index < 0) run.Fail(options.image + ":" + selector, match.error);
-    else chosen.push_back(match.index);
+    int index = -1;
+    std::string why;
+    if (FindTrdEntry(archive.entries, selector, index, why)) chosen.push_back(index);
+    else run.Fail(options.image + ":" + selector, why);
   }
   if (options.screens) {
     const std::size_t named = chosen.size();
@@ -121,9 +122,9 @@ int RunPut(const PutOptions& options, Run& run) {
     run.Fail(options.image, error);
     return run.Status();
   }
-  const TrdEntryMatch match = FindTrdEntry(image.entries, options.entry);
-  if (match.index < 0) {
-    run.Fail(options.image + ":" + options.entry, match.error);
+  int index = -1;
+  if (!FindTrdEntry(image.entries, options.entry, index, error)) {
+    run.Fail(options.image + ":" + options.entry, error);
     return run.Status();
   }
   ScreenInput screen;
@@ -131,8 +132,7 @@ int RunPut(const PutOptions& options, Run& run) {
     run.Fail(options.screen, error);
     return run.Status();
   }
-  error = PutScreenIntoTrd(image.bytes, match.index, screen.screen);
-  if (!error.empty()) {
+  if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
     run.Fail(options.image, error);
     return run.Status();
   }
@@ -176,9 +176,10 @@ int RunAdd(const AddOptions& options, Run& run) {
   int added = 0;
   ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
     const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
-    const TrdAddResult result = AddScreenToTrd(image.bytes, name, input.screen);
-    if (result.index < 0) run.Fail(argument, "not added to " + options.image + ": " + result.error);
-    else ++added;
+    int index = -1;
+    std::string why;
+    if (AddScreenToTrd(image.bytes, name, input.screen, index, why)) ++added;
+    else run.Fail(argument, "not added to " + options.image + ": " + why);
   });
   if (added == 0) return run.Status();
   const TrdAdditionResult written = WriteTrdAddition(options.image, before, image.bytes);

@@ -168,13 +168,10 @@ bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::strin
   }
   ArchiveFile archive;
   if (!LoadArchive(argument.substr(0, colon), ArchiveKind::Any, archive, error)) return false;
-  const TrdEntryMatch match = FindTrdEntry(archive.entries, argument.substr(colon + 1));
-  if (match.index < 0) {
-    error = match.error;
-    return false;
-  }
-  if (!EntryDataPresent(archive, match.index, error)) return false;
-  input = EntryInput(archive, match.index);
+  int index = -1;
+  if (!FindTrdEntry(archive.entries, argument.substr(colon + 1), index, error)) return false;
+  if (!EntryDataPresent(archive, index, error)) return false;
+  input = EntryInput(archive, index);
   input.argument = argument;
   return true;
 }

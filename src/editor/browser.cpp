@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/render.h"
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
@@ -115,6 +116,8 @@ void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
   editor.document.sourceKind = SourceKind::TrdEntry;
   editor.document.TrdSourceEntry = editor.TrdPreviewEntry;
   RenderScreenViews(editor, toolkit, -1, -1);
+  // The title's file stays, but the attribute it shows is of the new screen.
+  RefreshStatusTitle(editor, toolkit);
 }
 
 void RenderTrdPreview(Editor& editor, Toolkit& toolkit) {

@@ -1,5 +1,6 @@
 #include "editor/open.h"
 
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
@@ -41,6 +42,7 @@ void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::st
   TakeUndoSnapshot(editor.screens);
   RenderScreenViews(editor, toolkit, -1, -1);
   editor.document.CurrentFileName = path;
+  RefreshStatusTitle(editor, toolkit);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/toolkit.h"
@@ -79,6 +80,62 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
     ReportSaveError(toolkit, entry.imagePath);
 }
 
+enum class SaveFormat { Unknown, Plain, Hobeta };
+
+bool EndsWithExtension(std::string_view name, std::string_view ext) {
+  return EnsureExtension(name, ext).size() == name.size();
+}
+
+// The two format filters decide by themselves; "All files" (or no filter)
+// goes by the typed name's ending, in any letter case.
+SaveFormat FormatFor(const FileDialogResult& choice) {
+  if (choice.filter == kScreenFilter) return SaveFormat::Plain;
+  if (choice.filter == kHobetaFilter) return SaveFormat::Hobeta;
+  if (EndsWithExtension(choice.path, "scr")) return SaveFormat::Plain;
+  if (EndsWithExtension(choice.path, "$c")) return SaveFormat::Hobeta;
+  return SaveFormat::Unknown;
+}
+
+// The dialog, until it is cancelled or gives a name with a format; a refused
+// name comes back typed in, with the filter the user had.
+FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, SaveFormat& format) {
+  int filter = kScreenFilter;
+  for (;;) {
+    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kSaveAsFilters, filter, startPath);
+    if (choice.path.empty()) return choice;
+    format = FormatFor(choice);
+    if (format != SaveFormat::Unknown) return choice;
+    toolkit.ShowMessage("Error", kNameNeedsEnding);
+    startPath = choice.path;
+    filter = choice.filter >= 0 ? choice.filter : 0;
+  }
+}
+
+void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) {
+  SaveFormat format = SaveFormat::Unknown;
+  const FileDialogResult choice = AskSaveName(toolkit, startPath, format);
+  if (choice.path.empty()) return;
+  const ScreenImage& screen = editor.screens.current();
+  DocumentRecord& document = editor.document;
+  std::string name;
+  bool written = false;
+  if (format == SaveFormat::Plain) {
+    name = EnsureExtension(choice.path, "scr");
+    document.CurrentFileName = name;
+    document.sourceKind = SourceKind::PlainFile;
+    written = ReplaceFile(name, {screen}).ok();
+  } else {
+    document.sourceKind = SourceKind::HobetaFile;
+    name = EnsureExtension(choice.path, "$c");
+    document.CurrentFileName = name;
+    const HobetaHeader header = BuildHobetaHeader(name);
+    written = ReplaceFile(name, {header, screen}).ok();
+  }
+  RefreshStatusTitle(editor, toolkit);
+  // The document already names the new file, so the next Save tries it again.
+  if (!written) ReportSaveError(toolkit, name);
+}
+
 }  // namespace
 
 void SaveCommand(Editor& editor, Toolkit& toolkit) {
@@ -102,34 +159,13 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
       SaveTrdEntry(editor, toolkit);
       break;
     case SourceKind::None:
+      // Nowhere to write yet: a silent Save would look like a saved screen.
+      SaveAsFrom(editor, toolkit, name);
       break;
   }
 }
 
-void SaveAsCommand(Editor& editor, Toolkit& toolkit) {
-  const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kSaveAsFilters, kScreenFilter);
-  if (choice.path.empty()) return;
-  const ScreenImage& screen = editor.screens.current();
-  DocumentRecord& document = editor.document;
-  std::string name;
-  bool written = false;
-  if (choice.filter == kScreenFilter) {
-    name = EnsureExtension(choice.path, "scr");
-    document.CurrentFileName = name;
-    document.sourceKind = SourceKind::PlainFile;
-    written = ReplaceFile(name, {screen}).ok();
-  } else if (choice.filter == kHobetaFilter) {
-    document.sourceKind = SourceKind::HobetaFile;
-    name = EnsureExtension(choice.path, "$c");
-    document.CurrentFileName = name;
-    const HobetaHeader header = BuildHobetaHeader(name);
-    written = ReplaceFile(name, {header, screen}).ok();
-  } else {
-    return;  // "All files" (or no filter) names no format: nothing is written
-  }
-  // The document already names the new file, so the next Save tries it again.
-  if (!written) ReportSaveError(toolkit, name);
-}
+void SaveAsCommand(Editor& editor, Toolkit& toolkit) { SaveAsFrom(editor, toolkit, {}); }
 
 void SplitExportCommand(Editor& editor, Toolkit& toolkit) {
   const std::string& current = editor.document.CurrentFileName;
