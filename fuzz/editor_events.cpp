@@ -16,7 +16,9 @@
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
+#include "trd/container.h"
 #include "trd/disk.h"
+#include "trd/scl.h"
 
 namespace kelmarin::fuzz {
 namespace {
@@ -28,16 +30,17 @@ constexpr int kMaxEvents = 32;
 // The files a script works on, in a folder emptied before each run.
 struct Files {
   std::string dir;
-  std::string plain, hobeta, image, folder, missing;
+  std::string plain, hobeta, image, folder, missing, archive;
   explicit Files(const std::string& base)
       : dir(base), plain(base + "/a.scr"), hobeta(base + "/b.$c"), image(base + "/c.trd"), folder(base + "/d"),
-        missing(base + "/gone/e.scr") {}
+        missing(base + "/gone/e.scr"), archive(base + "/f.scl") {}
   const std::string& Pick(int n) const {
-    switch (n % 5) {
+    switch (n % 6) {
       case 0: return plain;
       case 1: return hobeta;
       case 2: return image;
       case 3: return folder;
+      case 4: return archive;
       default: return missing;
     }
   }
@@ -56,9 +59,10 @@ int Coordinate(Input& input, int extent) {
 }
 
 // The file a drop brings: a plain screen, a Hobeta file, a small disk image
-// (its bytes patched by the script), a file of another size, or nothing.
+// or SCL archive (their bytes patched by the script), a file of another
+// size, or nothing.
 std::string MakeDroppedFile(Input& input, const Files& files) {
-  const int kind = input.pick(5);
+  const int kind = input.pick(6);
   const ScreenImage screen = SeedScreen(input.u8());
   switch (kind) {
     case 0: PutFile(files.plain, ScreenBytes(screen)); return files.plain;
@@ -78,8 +82,29 @@ std::string MakeDroppedFile(Input& input, const Files& files) {
       PutFile(files.plain, bytes);
       return files.plain;
     }
+    case 4: {
+      Bytes archive = SmallSclArchive(screen);
+      for (int n = input.pick(4); n > 0; --n) {
+        const std::size_t at = input.u16() % archive.size();  // headers, data and checksum
+        archive[at] = input.u8();
+      }
+      if (input.flag()) archive.resize(input.u16() % (archive.size() + 1));
+      PutFile(files.archive, archive);
+      return files.archive;
+    }
     default: return files.missing;
   }
+}
+
+// Whether the file's first bytes make a TRD image or an SCL archive.
+bool IsContainer(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  Bytes bytes = FileContents(path);
+  const std::size_t size = bytes.size();
+  if (size == 6912 || size == 6929) return false;  // screens go by size first
+  if (bytes.size() > kContainerProbeBytes) bytes.resize(kContainerProbeBytes);
+  return RecogniseContainer(bytes, size) != ContainerKind::None;
 }
 
 // The screen with the cells (col..last, row) flipped as the model defines a
@@ -138,6 +163,10 @@ std::vector<Bytes> Seeds() {
       // flip a cell, Save into the image, the three views.
       {3, 10, 2, 7, 0, 0,  2, 4, 2,  1, 10, 0, 0, 0, 0, 0, 0, 0,  1, 10, 1, 0, 0, 0, 0, 0, 0,
        1, 1, 4, 0, 16, 0, 0, 16, 0,  0, 2,  0, 14,  0, 15,  0, 16},
+      // The same with an SCL archive: its entry previewed, taken, edited and
+      // saved back with its checksum.
+      {3, 10, 4, 7, 0, 0, 0,  2, 4, 2,  1, 10, 0, 0, 0, 0, 0, 0, 0,  1, 10, 1, 0, 0, 0, 0, 0, 0,
+       1, 1, 4, 0, 16, 0, 0, 16, 0,  0, 2},
       // A byte operation from typed operands and a picked colour, Undo, Open.
       {3, 1, 0, 5, 0,  2, 0, 3, '$', '3', '8',  2, 1, 1, '7',  2, 2, 6,  1, 8, 0, 0, 0, 0, 0, 0, 0,
        2, 3, 1, 4,  1, 16, 2, 0, 0, 0, 0, 0, 0,  0, 13,  0, 1, 1, 0},
@@ -213,9 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t titlesBefore = toolkit.titles.size();
     const std::size_t repaintsBefore = toolkit.repaints.size();
     const bool menu = event.kind == EventKind::Menu;
+    const bool inContainer =
+        documentBefore.sourceKind == SourceKind::TrdEntry || documentBefore.sourceKind == SourceKind::SclEntry;
     if (menu && event.id == int(MenuId::Save)) {
-      saveTarget = documentBefore.sourceKind == SourceKind::TrdEntry ? documentBefore.TrdSourceEntry.imagePath
-                                                                       : documentBefore.CurrentFileName;
+      saveTarget = inContainer ? documentBefore.TrdSourceEntry.imagePath : documentBefore.CurrentFileName;
       savedBefore = Contents(saveTarget);
     }
     const std::optional<FileDialogResult> answer =
@@ -274,23 +304,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (toolkit.repaints.size() > repaintsBefore && toolkit.repaints.back() == ControlId::TrdPreviewCanvas) {
-      // A preview shows the image's bytes at the entry, zeros past its end.
+      // A preview shows the image's bytes at the entry, zeros past its end
+      // (for an archive, past the end of its data: the checksum follows).
       const std::optional<Bytes> image = Contents(editor.TrdPreviewEntry.imagePath);
       const std::size_t offset = std::size_t(editor.TrdPreviewEntry.offset);
       FUZZ_CHECK(image && editor.TrdPreviewEntry.offset >= 0, "a preview comes from the dropped image");
+      const std::size_t end = editor.TrdPreviewEntry.inScl() ? std::min(image->size(), editor.trdListScl.dataEnd)
+                                                              : image->size();
       ScreenImage expected{};
-      if (offset < image->size())
-        std::copy_n(image->begin() + std::ptrdiff_t(offset), std::min(kScreenSize, image->size() - offset),
-                    expected.begin());
+      if (offset < end) std::copy_n(image->begin() + std::ptrdiff_t(offset), std::min(kScreenSize, end - offset), expected.begin());
       FUZZ_CHECK(editor.TrdBuffer == expected, "the preview is the image's bytes at the entry");
+      if (editor.TrdPreviewEntry.inScl()) {
+        SclArchive archive;
+        ReadSclHeadersPresent(*image, archive);
+        const auto index = std::size_t(editor.TrdPreviewEntry.sclIndex);
+        FUZZ_CHECK(index < archive.dataOffsets.size() && archive.dataOffsets[index] == offset,
+                   "an archive's preview is of the entry's own data");
+      }
     }
     if (event.kind == EventKind::Control && event.id == int(ControlId::TrdList) &&
         event.type == ControlEventType::DoubleClick && editor.TrdPreviewEntry.offset >= 0)
-      FUZZ_CHECK(screen == editor.TrdBuffer && editor.document.sourceKind == SourceKind::TrdEntry &&
+      FUZZ_CHECK(screen == editor.TrdBuffer &&
+                     editor.document.sourceKind ==
+                         (editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry : SourceKind::TrdEntry) &&
                      editor.document.TrdSourceEntry.offset == editor.TrdPreviewEntry.offset,
                  "a double-click takes the previewed entry");
-    if (event.kind == EventKind::FileDrop && canvas)
-      FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
+    if (event.kind == EventKind::FileDrop && canvas) {
+      // A disk image or an archive is listed; anything else forgets the one listed.
+      const std::string first = event.text.substr(0, event.text.find('\n'));
+      if (IsContainer(first))
+        FUZZ_CHECK(editor.document.TrdImagePath == first && toolkit.shownTabs.back() == 1,
+                   "a container dropped on a canvas is listed on the TRD tab");
+      else
+        FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
+    }
 
     if (menu && event.id == int(MenuId::Save) && quiet) {
       const std::optional<Bytes> after = Contents(saveTarget);
@@ -318,12 +365,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(CheckTrdImage(*after).empty(), "Save keeps a sound image sound");
           break;
         }
+        case SourceKind::SclEntry: {
+          const std::size_t offset = std::size_t(documentBefore.TrdSourceEntry.offset);
+          FUZZ_CHECK(savedBefore && after && after->size() == savedBefore->size() && Holds(after, offset, screen),
+                     "Save writes the screen into its archive entry");
+          SclArchive archive;
+          std::string why;
+          FUZZ_CHECK(ReadSclArchive(*after, archive, why) && archive.checksumPresent &&
+                         archive.storedChecksum == archive.computedChecksum,
+                     "Save leaves the archive's checksum right");
+          for (std::size_t i = FirstDifference(*after, *savedBefore); i < after->size();
+               i = FirstDifference(*after, *savedBefore, i + 1))
+            if ((i < offset || i >= offset + kScreenSize) && (i < archive.dataEnd || i >= archive.dataEnd + 4))
+              Fail(__FILE__, __LINE__, "Save changes only the entry and the checksum", "byte " + std::to_string(i) + " changed");
+          break;
+        }
         case SourceKind::None:
           break;
       }
     }
-    if (menu && event.id == int(MenuId::Save) && !quiet && savedBefore &&
-        documentBefore.sourceKind == SourceKind::TrdEntry)
+    if (menu && event.id == int(MenuId::Save) && !quiet && savedBefore && inContainer)
       FUZZ_CHECK(Contents(saveTarget) == savedBefore, "a refused Save leaves the image");
     if (menu && event.id == int(MenuId::SaveAs) && answer && quiet && (answer->filter == 1 || answer->filter == 2)) {
       const bool hobeta = answer->filter == 2;

@@ -5,9 +5,19 @@
 
 #include "support/fuzz.h"
 #include "support/seeds.h"
+#include "trd/container.h"
 #include "trd/scl.h"
 
 namespace kelmarin::fuzz {
+
+// A disk image the size its disk type gives, which a first file named
+// "SINCLAIR" does not make an archive.
+bool IsDiskOfItsSize(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 2304 || bytes[2048 + 0xE7] != 0x10) return false;
+  const std::uint8_t type = bytes[2048 + 0xE3];
+  const std::size_t tracks = type == 0x16 ? 160 : type == 0x17 || type == 0x18 ? 80 : type == 0x19 ? 40 : 0;
+  return tracks != 0 && bytes.size() == tracks * 4096;
+}
 
 std::vector<Bytes> Seeds() {
   const Bytes archive = SmallSclArchive(SeedScreen(9));
@@ -28,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t count = size > 8 ? bytes[8] : 0;
   const bool headersPresent = size >= 9 + count * 14;
   FUZZ_CHECK(read == (signature && size >= 9 && headersPresent), "an archive is read when its headers are there");
+
+  // The headers as far as they go, also of an archive cut inside them.
+  SclArchive present;
+  const std::size_t declared = ReadSclHeadersPresent(bytes, present);
+  const std::size_t whole = size > 9 ? std::min(count, (size - 9) / 14) : 0;
+  FUZZ_CHECK(declared == (signature && size > 8 ? count : 0), "the count is the archive's ninth byte");
+  FUZZ_CHECK(present.entries.size() == (signature ? whole : 0) && present.dataOffsets.size() == present.entries.size(),
+             "every whole header is read, up to the count");
+  FUZZ_CHECK((RecogniseContainer(bytes.first(std::min(size, kContainerProbeBytes)), size) == ContainerKind::SclArchive) ==
+                 (signature && size > 8 && !IsDiskOfItsSize(bytes)),
+             "an archive is recognised by its signature and count, unless it is a whole disk");
+
   if (!read) {
     FUZZ_CHECK(!error.empty() && archive.entries.empty(), "a refused archive says why and holds nothing");
     return 0;
@@ -59,6 +81,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(size == offset + 4 && archive.storedChecksum == sum, "a sound archive ends with its right checksum");
     for (const TrdCatalogueEntry& e : archive.entries)
       FUZZ_CHECK((e.length + 255) / 256 <= e.sectors, "every file of a sound archive fits its sectors");
+  }
+
+  // A screen put into an entry (the first few, and one past the last): only
+  // its bytes and the checksum change, and the sum is then right; a refusal
+  // changes nothing.
+  const ScreenImage put = SeedScreen(static_cast<std::uint8_t>(size));
+  for (std::size_t i = 0; i <= count; i = i + 1 < 4 ? i + 1 : std::max(i + 1, count)) {
+    Bytes copy(data, data + size);
+    const SclPutResult result = PutScreenIntoScl(copy, i, put);
+    if (result.refusal != SclPutRefusal::None) {
+      FUZZ_CHECK(!result.error.empty() && std::equal(copy.begin(), copy.end(), data), "a refused put changes nothing");
+      continue;
+    }
+    FUZZ_CHECK(i < count && archive.entries[i].sectors >= 27 && archive.checksumPresent, "a put needs room for the screen and the sum");
+    FUZZ_CHECK(result.dataOffset == archive.dataOffsets[i] && result.checksumOffset == offset, "the put lands on the entry");
+    for (std::size_t k = 0; k < size; ++k) {
+      const bool inEntry = k >= result.dataOffset && k < result.dataOffset + kScreenSize;
+      const bool inSum = k >= offset && k < offset + 4;
+      if (!inEntry && !inSum) FUZZ_CHECK(copy[k] == data[k], "a put changes only the entry and the checksum");
+      if (inEntry) FUZZ_CHECK(copy[k] == put[k - result.dataOffset], "the entry holds the screen");
+    }
+    const std::uint32_t newSum = std::accumulate(copy.begin(), copy.begin() + std::ptrdiff_t(offset), std::uint32_t{0});
+    const std::uint32_t stored = copy[offset] | (copy[offset + 1] << 8) | (copy[offset + 2] << 16) |
+                                 (std::uint32_t(copy[offset + 3]) << 24);
+    FUZZ_CHECK(stored == newSum, "the new checksum sums the bytes before it");
   }
 
   for (std::size_t i = 0; i <= count; ++i) {

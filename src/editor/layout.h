@@ -107,7 +107,7 @@ inline constexpr std::array<ControlLayout, 15> kControlTable{{
 inline constexpr int kCanvasFrameWidth = 1;
 
 // Painted in the empty catalogue list until it has rows.
-inline constexpr std::string_view kTrdListEmptyHint = "Drop a TRD disk image here";
+inline constexpr std::string_view kTrdListEmptyHint = "Drop a TRD disk image or an SCL archive here";
 
 inline constexpr std::array<std::string_view, 8> kByteOperationItems{
     "choose byte operations", "b1 replace to b2",    "b1 AND b2",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/browser.h"
 #include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/open.h"
@@ -12,6 +13,7 @@
 #include "files/names.h"
 #include "files/write.h"
 #include "trd/catalogue.h"
+#include "trd/scl.h"
 
 namespace kelmarin {
 namespace {
@@ -78,6 +80,48 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
   const bool inside = ReadWhole(entry.imagePath, image) && image.size() >= offset + kScreenSize;
   if (!inside || !ReplaceWithScreenAt(entry.imagePath, image, offset, editor.screens.current()))
     ReportSaveError(toolkit, entry.imagePath);
+}
+
+// Writes the screen back into the SCL archive entry it was taken from, with
+// the archive's checksum rewritten to the sum over the new bytes, so that
+// every tool that checks the sum still takes the archive. The archive must
+// be the one that was listed: the same size, its signature and headers
+// whole, the entry where it was. Only the entry's 6912 bytes and the four
+// checksum bytes change. The archive is replaced whole, as a disk image is:
+// the entry and its sum land together, and a failure or a kill at any point
+// leaves the old archive, never a new screen under the old sum.
+void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
+  const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
+  if (entry.offset < 0) return;
+  const std::string& path = entry.imagePath;
+  if (entry.sectorCount >= 0 && entry.sectorCount < kScreenSectors) {
+    toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + path);
+    return;
+  }
+  const std::intmax_t size = RegularFileSize(path);
+  if (size < 0) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  if (size != entry.sclSize) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWhole(path, bytes) || static_cast<std::intmax_t>(bytes.size()) != size) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  const SclPutResult put = PutScreenIntoScl(bytes, static_cast<std::size_t>(entry.sclIndex), editor.screens.current());
+  if (put.refusal == SclPutRefusal::DataPastEnd) {
+    toolkit.ShowMessage("Error", std::string(kSclDamaged) + "\n" + path + "\n" + put.error);
+    return;
+  }
+  if (put.refusal != SclPutRefusal::None || put.dataOffset != static_cast<std::size_t>(entry.offset)) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  if (!ReplaceFile(path, {bytes})) ReportSaveError(toolkit, path);
 }
 
 enum class SaveFormat { Unknown, Plain, Hobeta };
@@ -157,6 +201,9 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
     }
     case SourceKind::TrdEntry:
       SaveTrdEntry(editor, toolkit);
+      break;
+    case SourceKind::SclEntry:
+      SaveSclEntry(editor, toolkit);
       break;
     case SourceKind::None:
       // Nowhere to write yet: a silent Save would look like a saved screen.

@@ -15,6 +15,7 @@ inline constexpr std::string_view kSaveError = "error saving file!";
 inline constexpr std::string_view kLoadScreenFirst = "load screen first!";
 inline constexpr std::string_view kEntryTooSmall = "entry is too small to hold a screen!";
 inline constexpr std::string_view kEntryOnCatalogueTrack = "entry lies on the catalogue track!";
+inline constexpr std::string_view kArchiveChanged = "archive has changed since it was listed!";
 // Save As with "All files" takes the format from the name's ending; a name
 // with neither ending is refused with this, and the dialog opens again.
 inline constexpr std::string_view kNameNeedsEnding =

@@ -13,12 +13,14 @@
 #include "editor/editor.h"
 #include "files/hobeta.h"
 #include "files/load.h"
+#include "model/bytes.h"
 #include "editor/save.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injection.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
 #include "trd/disk.h"
+#include "trd/scl.h"
 
 namespace kelmarin {
 namespace {
@@ -41,6 +43,7 @@ struct Target {
   std::optional<Bytes> before;
   Bytes after;
   bool image = false;  // a disk image, held to the image check
+  bool archive = false;  // an SCL archive, held to the archive check
 };
 
 struct EditorPath {
@@ -104,6 +107,21 @@ const std::vector<EditorPath>& EditorPaths() {
          std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + offset);
          Target t{dir.file("disk.trd"), old, fresh, true};
          editor.document = {dir.file("pic.C"), SourceKind::TrdEntry, t.path, {t.path, offset, 27}};
+         return std::vector<Target>{t};
+       },
+       [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, MessageWithPath},
+      {"Save of an SCL archive entry",
+       [](const TempDir& dir, Editor& editor, FakeToolkit&) {
+         const Bytes old = testing::SclArchiveBytes({{"boot", 'B', 10, 300, PatternBytes(300, 2)},
+                                                     {"pic", 'C', 16384, 6912, PatternBytes(kScreenSize, 7)},
+                                                     {"code", 'C', 32768, 600, PatternBytes(600, 4)}});
+         const std::int32_t offset = 9 + 3 * 14 + 2 * 256;
+         Bytes fresh = old;
+         std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + offset);
+         WriteLittleEndian32(fresh, fresh.size() - 4, SclChecksum(fresh, fresh.size() - 4));
+         Target t{dir.file("music.scl"), old, fresh, false, true};
+         editor.document = {dir.file("pic.C"), SourceKind::SclEntry, t.path,
+                            {t.path, offset, 27, 1, static_cast<std::int64_t>(old.size())}};
          return std::vector<Target>{t};
        },
        [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, MessageWithPath},
@@ -171,6 +189,12 @@ void ExpectHolds(const Target& target, bool fresh, const std::string& context) {
                                  << (fresh ? "new" : "old") << ", " << bytes.size() << " bytes)";
   if (target.image) {
     EXPECT_TRUE(CheckTrdImage(bytes).empty()) << context << ": the image is no longer sound";
+  }
+  if (target.archive) {
+    SclArchive read;
+    std::string why;
+    EXPECT_TRUE(ReadSclArchive(bytes, read, why) && CheckSclArchive(bytes, read).empty())
+        << context << ": the archive is no longer sound";
   }
 }
 
