@@ -13,8 +13,8 @@ declare -A allowed=(
   [ops]="model ops"
   [trd]="model trd"
   [files]="model files"
-  [editor]="model display ops trd files editor"
-  [editor/qt]="model display ops trd files editor editor/qt"
+  [editor]="model display ops trd files import editor"
+  [editor/qt]="model display ops trd files import editor editor/qt"
   [import]="model display import"
   [cli]="model display ops trd files import cli"
 )

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "display/render.h"
+#include "editor/picture_import.h"
 #include "files/document.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
@@ -48,6 +49,9 @@ struct Editor {
   // the title and the highlight can be written again for it; -1 before any.
   int pointerCol = -1;
   int pointerRow = -1;
+
+  // What the last import used, offered again by the next one.
+  ImportChoices importChoices;
 
   bool quitRequested = false;
 };

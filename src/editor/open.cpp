@@ -3,6 +3,7 @@
 #include "editor/browser.h"
 #include "editor/editing.h"
 #include "editor/editor.h"
+#include "editor/picture_import.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
 #include "files/load.h"
@@ -46,6 +47,14 @@ void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::st
   RefreshStatusTitle(editor, toolkit);
 }
 
+// A file that is not screen-sized: a container is listed, a picture is
+// imported, anything else is refused. Containers are asked first: a TRD
+// image's first bytes are a file name, which may look like a BMP's start.
+void OpenOtherFile(Editor& editor, Toolkit& toolkit, const std::string& path) {
+  if (OpenContainer(editor, toolkit, path) || ImportPictureFile(editor, toolkit, path)) return;
+  toolkit.ShowMessage("Error", kNotAScreen);
+}
+
 }  // namespace
 
 void OpenScreenCommand(Editor& editor, Toolkit& toolkit) {
@@ -56,9 +65,9 @@ void OpenScreenCommand(Editor& editor, Toolkit& toolkit) {
   }
   const std::intmax_t size = RegularFileSize(choice.path);
   if (!IsScreenFileSize(size)) {
-    // A disk image or an SCL archive goes to the list of the "TRD" tab,
-    // whichever filter was chosen.
-    if (!OpenContainer(editor, toolkit, choice.path)) toolkit.ShowMessage("Error", kNotAScreen);
+    // A disk image or an SCL archive goes to the list of the "TRD" tab and
+    // a picture to the import dialog, whichever filter was chosen.
+    OpenOtherFile(editor, toolkit, choice.path);
     return;
   }
   const ReadPlan plan = PlanForFilter(choice.filter, size);
@@ -71,7 +80,7 @@ void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   const std::string path = FirstDroppedPath(paths);
   const std::intmax_t size = RegularFileSize(path);
   if (!IsScreenFileSize(size)) {
-    if (!OpenContainer(editor, toolkit, path)) toolkit.ShowMessage("Error", kNotAScreen);
+    OpenOtherFile(editor, toolkit, path);
     return;
   }
   const bool hobeta = size == static_cast<std::intmax_t>(kHobetaScreenFileSize);

@@ -1,7 +1,7 @@
 // Bringing a screen in from a file: the Open command, a drop on an editor
 // canvas and the command-line argument. Screens are recognised by size alone;
 // a file of another size that is a TRD image or an SCL archive is listed on
-// the "TRD" tab instead.
+// the "TRD" tab instead, and Open or a drop of a picture file imports it.
 #pragma once
 
 #include <string>

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "editor/ids.h"
+#include "editor/picture_import.h"
 
 namespace kelmarin {
+
+struct DecodedImage;
 
 struct FileDialogResult {
   std::string path;  // empty when the dialog was cancelled
@@ -40,6 +43,11 @@ class Toolkit {
   virtual std::string ListCellText(ControlId list, int row, int column) = 0;
 
   virtual void ShowTab(int tab) = 0;
+
+  // The import dialog for a decoded picture, opening with the choices given
+  // and showing what they make of it; true on OK, with the choices made,
+  // false on Cancel with them untouched.
+  virtual bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) = 0;
 
   // The pixels of a canvas (owned by the Editor) changed; show them.
   virtual void CanvasChanged(ControlId canvas) = 0;

@@ -4,10 +4,12 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/toolkit.h"
+#include "import/image_file.h"
 
 namespace kelmarin::testing {
 
@@ -60,6 +62,17 @@ class FakeToolkit : public Toolkit {
   }
   void ShowTab(int tab) override { shownTabs.push_back(tab); }
   void CanvasChanged(ControlId canvas) override { repaints.push_back(canvas); }
+  // The next scripted answer: choices to confirm with, or nullopt (and no
+  // answer left) for Cancel.
+  bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) override {
+    importDialogs.push_back({picture.width, picture.height, picture.pixels, choices});
+    if (importAnswers.empty()) return false;
+    const std::optional<ImportChoices> answer = importAnswers.front();
+    importAnswers.pop_front();
+    if (!answer) return false;
+    choices = *answer;
+    return true;
+  }
 
   struct DialogCall {
     std::string title;
@@ -68,7 +81,16 @@ class FakeToolkit : public Toolkit {
     std::string startPath;
   };
 
+  struct ImportDialogCall {
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels;
+    ImportChoices offered;
+  };
+
   std::deque<FileDialogResult> dialogAnswers;
+  std::deque<std::optional<ImportChoices>> importAnswers;
+  std::vector<ImportDialogCall> importDialogs;
   std::vector<DialogCall> dialogs;
   std::vector<Message> messages;
   std::vector<std::string> titles;

@@ -9,6 +9,7 @@
 #include <QTreeWidgetItem>
 
 #include "editor/qt/file_dialog.h"
+#include "editor/qt/import_dialog.h"
 #include "editor/qt/main_window.h"
 #include "editor/qt/qt_text.h"
 #include "editor/qt/trd_list_widget.h"
@@ -103,6 +104,13 @@ std::string QtToolkit::ListCellText(ControlId list, int row, int column) {
 
 void QtToolkit::ShowTab(int tab) {
   if (tab >= 0 && tab < window_.Panel()->count()) window_.Panel()->setCurrentIndex(tab);
+}
+
+bool QtToolkit::RunImportDialog(const DecodedImage& picture, ImportChoices& choices) {
+  ImportDialog dialog(picture, choices, &window_);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices = dialog.Choices();
+  return true;
 }
 
 void QtToolkit::CanvasChanged(ControlId canvas) {

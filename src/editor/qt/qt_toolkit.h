@@ -1,5 +1,5 @@
-// The Toolkit of the real window: message boxes, the file dialog, control
-// states, the title, the catalogue list, the tab panel and canvas repaints,
+// The Toolkit of the real window: message boxes, the file dialog, the import
+// dialog, control states, the title, the catalogue list, the tab panel and canvas repaints,
 // each done with the widget of the control named.
 #pragma once
 
@@ -26,6 +26,7 @@ class QtToolkit : public Toolkit {
   void AddListRow(ControlId list, const std::vector<std::string>& texts) override;
   std::string ListCellText(ControlId list, int row, int column) override;
   void ShowTab(int tab) override;
+  bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) override;
   void CanvasChanged(ControlId canvas) override;
 
  private:

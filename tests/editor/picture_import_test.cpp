@@ -1,0 +1,203 @@
+// Open and a drop on a canvas of a picture file: recognised by its content,
+// shown in the import dialog (the fake's scripted answer), and on OK made the
+// current screen exactly as the converter makes it for the chosen options.
+#include "editor/picture_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/editing.h"
+#include "editor/editor.h"
+#include "editor/open.h"
+#include "import/image_file.h"
+#include "import/image_fixtures.h"
+#include "import/screen_import.h"
+#include "support/fake_toolkit.h"
+#include "support/test_files.h"
+#include "support/trd_fixture.h"
+
+namespace kelmarin {
+namespace {
+
+using testing::Bytes;
+using testing::FakeToolkit;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A picture of smooth colour ramps, not of the screen's size, so that the
+// fit modes, the dithers and the bright rule each give a different screen.
+Bytes RampPng(int width, int height) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height),
+                               static_cast<std::uint8_t>((x + y) * 127 / (width + height) + 60), 255});
+  return testing::PngRgba(width, height, rgba);
+}
+
+ScreenImage Converted(const Bytes& file, const ImportChoices& choices) {
+  DecodedImage picture;
+  std::string error;
+  EXPECT_TRUE(DecodeImage(file, 0, picture, error)) << error;
+  // Spelled out here rather than through ImportOptionsFor, so that a choice
+  // the handler drops shows.
+  ImportOptions options;
+  options.fit = choices.fit;
+  options.dither = choices.dither;
+  options.bright = choices.bright;
+  ImportWork work;
+  ScreenImage screen{};
+  EXPECT_TRUE(ImportPicture(picture.pixels.data(), picture.width, picture.height, options, work, screen, error))
+      << error;
+  return screen;
+}
+
+struct PictureImport : ::testing::Test {
+  TempDir dir;
+  std::unique_ptr<Editor> owned = std::make_unique<Editor>();
+  Editor& editor = *owned;
+  FakeToolkit toolkit;
+  Bytes png = RampPng(320, 200);
+  // A picture under a screen's name: the content decides, not the name.
+  std::string path = dir.file("photo.scr");
+  ScreenImage previous{};
+
+  void SetUp() override {
+    WriteBytes(path, png);
+    previous.fill(0xA5);
+    editor.screens.current() = previous;
+    editor.screens.snapshot() = previous;
+    editor.document.CurrentFileName = "/pics/earlier.$c";
+    editor.document.sourceKind = SourceKind::HobetaFile;
+    editor.pointerCol = 3;
+    editor.pointerRow = 5;
+  }
+  void Open(const std::string& file) {
+    toolkit.dialogAnswers.push_back({file, 1});  // the screens filter: a picture is imported whatever the filter
+    OpenScreenCommand(editor, toolkit);
+  }
+  void ExpectUnchanged() {
+    EXPECT_EQ(editor.screens.current(), previous);
+    EXPECT_EQ(editor.screens.snapshot(), previous);
+    EXPECT_EQ(editor.document.sourceKind, SourceKind::HobetaFile);
+    EXPECT_EQ(editor.document.CurrentFileName, "/pics/earlier.$c");
+    EXPECT_TRUE(toolkit.repaints.empty());
+    EXPECT_TRUE(toolkit.titles.empty());
+  }
+};
+
+TEST_F(PictureImport, OkMakesTheScreenTheConverterMakesForTheChosenOptions) {
+  const ImportChoices chosen[] = {{ImportFit::Fill, ImportDither::Diffusion, ImportBright::On},
+                                  {ImportFit::Stretch, ImportDither::Ordered, ImportBright::Off},
+                                  {ImportFit::Fit, ImportDither::None, ImportBright::PerCell}};
+  const std::function<void()> ways[] = {[&] { Open(path); }, [&] { DropScreenFile(editor, toolkit, path + "\nother"); }};
+  ImportChoices offered;  // the first dialog of the run offers the defaults
+  for (const auto& way : ways)
+    for (const ImportChoices& choice : chosen) {
+      SCOPED_TRACE(::testing::Message() << "fit " << int(choice.fit) << " dither " << int(choice.dither));
+      toolkit.importDialogs.clear();
+      toolkit.repaints.clear();
+      toolkit.importAnswers.push_back(choice);
+      editor.document.sourceKind = SourceKind::PlainFile;
+      way();
+      ASSERT_EQ(toolkit.importDialogs.size(), 1u);
+      const auto& call = toolkit.importDialogs[0];
+      EXPECT_EQ(call.width, 320);
+      EXPECT_EQ(call.height, 200);
+      EXPECT_EQ(call.offered, offered);  // the last import's choices, kept for the run
+      const ScreenImage expected = Converted(png, choice);
+      EXPECT_EQ(editor.screens.current(), expected);
+      EXPECT_EQ(editor.screens.snapshot(), expected);  // Undo returns to the screen as imported
+      EXPECT_EQ(editor.document.sourceKind, SourceKind::None);
+      EXPECT_EQ(editor.document.CurrentFileName, path);
+      EXPECT_EQ(editor.importChoices, choice);
+      EXPECT_EQ(toolkit.repaints.size(), 2u);
+      ASSERT_FALSE(toolkit.titles.empty());
+      EXPECT_EQ(toolkit.titles.back(),
+                FormatStatusTitle(3, 5, expected[kAttributeStart + 5 * 32 + 3], path));
+      EXPECT_TRUE(toolkit.messages.empty());
+      offered = choice;
+    }
+  // The choices differ, and so do their screens: the options reach the converter.
+  EXPECT_NE(Converted(png, chosen[0]), Converted(png, chosen[1]));
+  EXPECT_NE(Converted(png, chosen[1]), Converted(png, chosen[2]));
+}
+
+TEST_F(PictureImport, CancelChangesNothingAndKeepsTheChoices) {
+  const ImportChoices kept{ImportFit::Stretch, ImportDither::Ordered, ImportBright::On};
+  editor.importChoices = kept;
+  Open(path);  // no answer scripted: Cancel
+  toolkit.importAnswers.push_back(std::nullopt);
+  DropScreenFile(editor, toolkit, path);
+  EXPECT_EQ(toolkit.importDialogs.size(), 2u);
+  EXPECT_EQ(toolkit.importDialogs[0].offered, kept);
+  EXPECT_EQ(editor.importChoices, kept);
+  EXPECT_TRUE(toolkit.messages.empty());
+  ExpectUnchanged();
+}
+
+TEST_F(PictureImport, APictureTheReaderRefusesIsReportedAndChangesNothing) {
+  const Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+  Bytes corrupt = png;
+  for (std::size_t i = 60; i < corrupt.size() - 20; i += 7) corrupt[i] ^= 0x5A;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"cut.png", cut, "the PNG file is damaged or cut short"},
+      {"corrupt.png", corrupt, "the PNG file is damaged or cut short"},
+      {"huge.png", testing::PngHeaderOnly(30000, 30000),
+       "the picture is 30000 x 30000 pixels; pictures of up to 40 million pixels are read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = dir.file(c.name);
+    WriteBytes(file, c.bytes);
+    for (int drop = 0; drop < 2; ++drop) {
+      toolkit.messages.clear();
+      toolkit.importAnswers.push_back(ImportChoices{});
+      if (drop) DropScreenFile(editor, toolkit, file);
+      else Open(file);
+      ASSERT_EQ(toolkit.messages.size(), 1u);
+      EXPECT_EQ(toolkit.messages[0].title, "Error");
+      const std::string& text = toolkit.messages[0].text;
+      EXPECT_EQ(text.rfind(std::string(kPictureRefused) + "\n" + file + "\n" + c.reason, 0), 0u) << text;
+      EXPECT_TRUE(toolkit.importDialogs.empty());
+      toolkit.importAnswers.clear();
+      ExpectUnchanged();
+    }
+  }
+}
+
+TEST_F(PictureImport, ScreenFilesAndDiskImagesLoadAsBefore) {
+  // A screen-sized file is a screen, even when it starts like a PNG.
+  Bytes screenBytes = testing::PatternBytes(kScreenSize, 4);
+  std::copy(png.begin(), png.begin() + 32, screenBytes.begin());
+  const std::string screenPath = dir.file("looks-like.png");
+  WriteBytes(screenPath, screenBytes);
+  toolkit.importAnswers.push_back(ImportChoices{});
+  Open(screenPath);
+  EXPECT_TRUE(std::equal(screenBytes.begin(), screenBytes.end(), editor.screens.current().begin()));
+  EXPECT_EQ(editor.document.sourceKind, SourceKind::PlainFile);
+
+  const std::string trd = dir.file("game.img");
+  WriteBytes(trd, testing::ThreeFileTrdImage(testing::FilledBytes(6912, 3)));
+  Open(trd);
+  DropScreenFile(editor, toolkit, trd);
+  EXPECT_EQ(editor.document.TrdImagePath, trd);
+  EXPECT_FALSE(toolkit.rows.empty());
+  EXPECT_TRUE(toolkit.importDialogs.empty());
+  EXPECT_TRUE(toolkit.messages.empty());
+  EXPECT_EQ(editor.document.CurrentFileName, screenPath);
+}
+
+}  // namespace
+}  // namespace kelmarin
