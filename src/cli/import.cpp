@@ -1,9 +1,5 @@
 // kelmarin-cli import: PNG, GIF, JPEG and BMP pictures become screens,
 // through the same importer as the editor's.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,30 +46,10 @@ ImportOptions OptionsOf(const ImportCommandOptions& o) {
   return options;
 }
 
-// Standard input read whole, up to the size of any file this tool reads.
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
-  bytes.clear();
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = "cannot be read";
-      return false;
-    }
-    bytes.insert(bytes.end(), buffer, buffer + got);
-    if (bytes.size() > kMaxInputBytes) {
-      error = "is larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB";
-      return false;
-    }
-  }
-}
-
 int RunImport(const ImportCommandOptions& options, Run& run) {
   const std::optional<ScreenFormat> to = FormatNamed(options.to);
   std::size_t fromStandardInput = 0;
-  for (const std::string& input : options.inputs) fromStandardInput += input == "-" ? 1 : 0;
+  for (const std::string& input : options.inputs) fromStandardInput += IsStandardStream(input) ? 1 : 0;
   if (fromStandardInput > 1) throw UsageError("standard input (-) can be read only once");
   OutputPlan plan;
   std::string error;
@@ -84,34 +60,35 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
   RequireKnownFormat(plan, to);
   const ImportOptions importOptions = OptionsOf(options);
   OutputWriter writer(run);
-  for (const std::string& input : options.inputs)
-    if (input != "-") writer.AddInput(input);
+  for (const std::string& input : options.inputs) writer.AddInput(input);
   std::vector<std::uint8_t> bytes;
   DecodedImage image;
   ImportWork work;
   ScreenImage screen{};
   run.progress().Start(options.inputs.size());
   for (const std::string& argument : options.inputs) {
-    const bool standardInput = argument == "-";
-    const bool read = standardInput ? ReadStandardInput(bytes, error) : ReadWholeFile(argument, bytes, error);
-    if (!read) {
-      run.Fail(standardInput ? "standard input" : argument, error);
-    } else if (!DecodeImage(bytes, importOptions.border, image, error) ||
-               !ImportPicture(image.pixels.data(), image.width, image.height, importOptions, work, screen, error)) {
-      run.Fail(standardInput ? "standard input" : argument, error);
+    const bool standardInput = IsStandardStream(argument);
+    if (!ReadWholeFile(argument, bytes, error) || !DecodeImage(bytes, importOptions.border, image, error) ||
+        !ImportPicture(image.pixels.data(), image.width, image.height, importOptions, work, screen, error)) {
+      run.Fail(argument, error);
     } else {
+      // A result takes the picture's name without its extension, "stdin" for
+      // standard input, in a folder and in the Hobeta header of standard output.
+      const std::string own =
+          standardInput ? "stdin" : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
       ScreenTarget target;
-      if (plan.folder) {
-        const std::string own =
-            standardInput ? "stdin" : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
+      if (plan.folder || plan.standardOutput) {
         target.format = to.value_or(ScreenFormat::Plain);
-        target.path = plan.In(own + "." + FormatExtension(target.format));
+        const std::string name = own + "." + FormatExtension(target.format);
+        target.path = plan.standardOutput ? std::string(kStandardStream) : plan.In(name);
+        target.headerPath = plan.standardOutput ? name : target.path;
       } else {
         target.format = to ? *to : FormatOfPath(plan.path).value_or(ScreenFormat::Plain);
         target.path = to ? EnsureExtension(plan.path, FormatExtension(*to)) : plan.path;
+        target.headerPath = target.path;
       }
-      const std::vector<std::uint8_t> out = ScreenFileBytes(target.format, screen, target.path);
-      writer.Write(standardInput ? "standard input" : argument, target.path, {out});
+      const std::vector<std::uint8_t> out = ScreenFileBytes(target.format, screen, target.headerPath);
+      writer.Write(argument, target.path, {out});
     }
     run.progress().Step();
   }
@@ -126,7 +103,8 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
   CLI::App* command = app.add_subcommand("import", "Make screens of PNG, GIF, JPEG or BMP pictures");
   command->add_option("IMAGE", options->inputs, "Pictures to import; - reads one from standard input")->required();
   command->add_option("-o,--output", options->output,
-                      "A .scr (plain) or .$c (Hobeta) file, or a folder for NAME.scr of each picture")
+                      "A .scr (plain) or .$c (Hobeta) file, a folder for NAME.scr of each picture, or - for standard "
+                      "output")
       ->required();
   command->add_option("--to", options->to, "The format: scr or hobeta, its extension added as Save As adds it")
       ->check(CLI::IsMember({"scr", "hobeta"}));

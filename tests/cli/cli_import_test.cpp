@@ -138,6 +138,42 @@ TEST(CliImport, StandardInputAndManyPicturesIntoAFolder) {
   EXPECT_EQ(ColoursOf(ToScreen(ReadBytes(dir.file("out/stdin.$c")), 17)), ColoursOf(b));
 }
 
+TEST(CliImport, DashAfterOWritesTheScreenToStandardOutput) {
+  TempDir dir;
+  const ScreenImage a = PatternScreen(3);
+  WriteBytes(dir.file("a.png"), ScreenPng(a, 2));
+  WriteBytes(dir.file("cut.png"), Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+  // import - -o - | ...: a plain screen, as into a folder without --to.
+  const CliResult plain = RunCliWithInput({"import", "-", "-o", "-"}, dir.file("a.png"));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(plain.out.size(), kScreenSize);
+  EXPECT_EQ(ColoursOf(ToScreen(Bytes(plain.out.begin(), plain.out.end()))), ColoursOf(a));
+  // A Hobeta file is named after the picture, or "stdin" for standard input.
+  const struct {
+    std::string input;
+    std::string header;
+  } named[] = {{dir.file("a.png"), "a       C"}, {"-", "stdin   C"}};
+  for (const auto& c : named) {
+    const CliResult hobeta = RunCliWithInput({"import", c.input, "-o", "-", "--to", "hobeta"}, dir.file("a.png"));
+    ASSERT_EQ(hobeta.status, 0) << hobeta.err;
+    ASSERT_EQ(hobeta.out.size(), kScreenSize + 17);
+    EXPECT_EQ(hobeta.out.substr(0, 9), c.header);
+    EXPECT_EQ(ColoursOf(ToScreen(Bytes(hobeta.out.begin() + 17, hobeta.out.end()))), ColoursOf(a));
+  }
+  // A bad picture on standard input is one line against "-", and nothing goes out.
+  const CliResult bad = RunCliWithInput({"import", "-", "-o", "-"}, dir.file("cut.png"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.errLines(), 1);
+  EXPECT_NE(bad.err.find("kelmarin-cli: -: the PNG file is damaged or cut short"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.out.empty());
+  // Several pictures cannot share standard output.
+  const CliResult several = RunCli({"import", dir.file("a.png"), dir.file("a.png"), "-o", "-"});
+  EXPECT_EQ(several.status, 2);
+  EXPECT_TRUE(several.out.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+  EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
 TEST(CliImport, EachBadPictureFailsOnOneLineAndTheOthersAreStillDone) {
   TempDir dir;
   const Bytes good = PhotoPng(64, 48);
