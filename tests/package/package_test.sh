@@ -160,8 +160,8 @@ check_mime() {
   rm "$files/body"
   "$cli" info "$files/title.scr" "$files/title.\$c" "$files/game.trd" "$files/music.scl" >"$work/info.log" 2>&1 ||
     fail "kelmarin-cli cannot read the built files: $(cat "$work/info.log")"
-  [[ $(grep -c '^  sound: yes$' "$work/info.log") -eq 4 ]] ||
-    fail "kelmarin-cli does not call every built file sound: $(cat "$work/info.log")"
+  [[ $(grep -c '^  problems: none$' "$work/info.log") -eq 4 ]] ||
+    fail "kelmarin-cli finds problems in a built file: $(cat "$work/info.log")"
   # The signatures alone, without a telling name.
   cp "$files/title.\$c" "$files/hobeta-without-extension"
   cp "$files/music.scl" "$files/scl-without-extension"
@@ -228,7 +228,7 @@ check_completion() {
   }
   local got
   got=$(complete_line kelmarin-cli "")
-  [[ $got == "info render convert apply trd scl " ]] || fail "commands completed as '$got'"
+  [[ $got == "info render convert apply trd scl import " ]] || fail "commands completed as '$got'"
   got=$(complete_line kelmarin-cli tr)
   [[ $got == "trd " ]] || fail "'tr' completed as '$got'"
   got=$(complete_line kelmarin-cli trd a)
