@@ -11,6 +11,7 @@
 #include "cli/file_io.h"
 #include "cli/listing.h"
 #include "files/names.h"
+#include "model/bytes.h"
 #include "files/load.h"
 #include "trd/container.h"
 #include "trd/disk.h"
@@ -32,8 +33,7 @@ bool LooksLikeDiskImage(const std::string& path, std::intmax_t size) {
 // the catalogue has the same name.
 std::string EntryOwnName(const ArchiveFile& archive, int index) {
   const TrdCatalogueEntry& entry = archive.entries[index];
-  std::string name = TrdEntryNameBytes(entry);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string name(TrimTrailingBlanks(TrdEntryNameBytes(entry)));
   bool shared = false;
   for (std::size_t i = 0; i < archive.entries.size(); ++i)
     shared = shared || (int(i) != index && !IsDeletedTrdEntry(archive.entries[i]) &&

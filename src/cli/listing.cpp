@@ -4,38 +4,33 @@
 #include <iomanip>
 #include <iostream>
 
+#include "model/bytes.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {
 
-std::string PrintableText(std::string_view bytes) {
+namespace {
+
+// The bytes with every byte that keep() refuses written as \xNN.
+template <typename Keep>
+std::string Escaped(std::string_view bytes, Keep keep) {
   std::string text;
   for (const char c : bytes) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 32 && u < 127 && c != '\\') {
-      text += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(u));
-      text += escaped;
-    }
+    const auto u = static_cast<unsigned char>(c);
+    if (keep(u)) text += c;
+    else text += "\\x" + HexDigits(u);
   }
   return text;
 }
 
+}  // namespace
+
+std::string PrintableText(std::string_view bytes) {
+  return Escaped(bytes, [](unsigned char u) { return u >= 32 && u < 127 && u != '\\'; });
+}
+
 std::string TerminalText(std::string_view bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(u));
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+  return Escaped(bytes, [](unsigned char u) { return u >= 32 && u != 127; });
 }
 
 std::string JsonText(std::string_view bytes) {

@@ -51,7 +51,6 @@ class Run {
   // One line on stderr that does not make the run fail: the program,
   // "warning", the file or entry, the reason.
   void Warn(std::string_view what, std::string_view reason);
-  int failures() const { return failures_; }
   int Status() const { return failures_ == 0 ? kExitSuccess : kExitFailure; }
   Progress& progress() { return progress_; }
 

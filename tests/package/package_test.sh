@@ -94,11 +94,13 @@ check_desktop_entry() {
   [[ -x $prefix/bin/$(desktop_value Exec | cut -d' ' -f1) ]] || fail "Exec names no installed program"
   [[ -f $prefix/share/icons/hicolor/scalable/apps/$(desktop_value Icon).svg ]] || fail "Icon names no installed icon"
   [[ $(desktop_value Categories) == "Graphics;2DGraphics;RasterGraphics;" ]] || fail "Categories is '$(desktop_value Categories)'"
-  # The entry opens exactly the types the installation declares.
+  # The entry opens the types the installation declares that the program's
+  # command line takes: all but Hobeta files, which it does not load.
   local declared listed
   declared=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$prefix/share/mime/packages/kelmarin.xml" | sort | tr '\n' ' ')
   listed=$(desktop_value MimeType | tr ';' '\n' | sed '/^$/d' | sort | tr '\n' ' ')
-  [[ $listed == "$declared" ]] || fail "MimeType lists '$listed', the MIME package declares '$declared'"
+  [[ $listed == "$(sed 's#application/x-zx-spectrum-hobeta ##' <<<"$declared")" ]] ||
+    fail "MimeType lists '$listed', the MIME package declares '$declared'"
   [[ $declared == "$(printf '%s\n' "${mime_types[@]}" | sort | tr '\n' ' ')" ]] || fail "the MIME package declares '$declared'"
   echo "the desktop entry is valid and points at the installed program, icon and types"
 }
