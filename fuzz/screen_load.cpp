@@ -8,11 +8,15 @@
 //   start-up (one argument)       offset 0, 6912 bytes only; the document kind stays
 // Any other size is refused with the message and changes nothing, unless the
 // file is a TRD disk image or an SCL archive: then Open, a drop and the
-// start-up argument list it on the "TRD" tab, still leaving the screen.
+// start-up argument list it on the "TRD" tab, still leaving the screen; or a
+// picture by its first bytes: then Open and a drop show the import dialog
+// (cancelled here) or one message that it cannot be imported.
 #include <filesystem>
 
 #include "support/fresh_editor.h"
 #include "editor/open.h"
+#include "editor/picture_import.h"
+#include "import/image_file.h"
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
@@ -88,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool container =
       fileSize >= 0 && RecogniseContainer(std::span(file).first(std::min(file.size(), kContainerProbeBytes)),
                                           static_cast<std::uintmax_t>(fileSize)) != ContainerKind::None;
+  const bool picture =
+      fileSize >= 0 && !screenSized && !container && DetectImageFormat(std::span(file).first(std::min<std::size_t>(file.size(), 32)));
+  // The fake cancels the dialog: the picture was decoded and shown, or refused in one message.
+  const auto imported = [&] {
+    const bool shown = toolkit.importDialogs.size() == 1 && toolkit.messages.empty();
+    const bool refused = toolkit.importDialogs.empty() && toolkit.messages.size() == 1 &&
+                         toolkit.messages[0].text.rfind(std::string(kPictureRefused) + "\n" + path + "\n", 0) == 0;
+    FUZZ_CHECK(shown || refused, "a picture goes to the import dialog or is refused in one message");
+  };
   const auto listed = [&] {
     FUZZ_CHECK(toolkit.shownTabs == std::vector<int>{kTrdTab}, "a container brings the TRD tab to the front");
     FUZZ_CHECK(editor.document.TrdImagePath == path, "a container is the listed image");
@@ -110,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "a cancelled dialog is reported");
       else if (!screenSized && container)
         listed();
+      else if (picture)
+        imported();
       else if (!screenSized)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Error", "this is not ZX Spectrum picture!"}}),
                    "a file of " + std::to_string(fileSize) + " bytes is refused");
@@ -123,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         listed();
       else
         FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
-      if (!screenSized && !container)
+      if (picture)
+        imported();
+      else if (!screenSized && !container)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Error", "this is not ZX Spectrum picture!"}}),
                    "a dropped file of " + std::to_string(fileSize) + " bytes is refused");
       break;

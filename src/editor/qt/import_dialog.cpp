@@ -57,8 +57,13 @@ QPixmap OriginalPixmap(const DecodedImage& picture) {
                      qsizetype(picture.width) * 4, QImage::Format_RGB32);
   const Qt::TransformationMode mode =
       picture.width > kShownWidth || picture.height > kShownHeight ? Qt::SmoothTransformation : Qt::FastTransformation;
-  return QPixmap::fromImage(image.scaled(kShownWidth, kShownHeight, Qt::KeepAspectRatio, mode)
-                                .convertToFormat(QImage::Format_RGB32));
+  QImage shown = image.scaled(kShownWidth, kShownHeight, Qt::KeepAspectRatio, mode);
+  // RGB32 is 0xffRRGGBB: the top byte is set on the small copy, not the picture.
+  for (int y = 0; y < shown.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(shown.scanLine(y));
+    for (int x = 0; x < shown.width(); ++x) row[x] |= 0xFF000000u;
+  }
+  return QPixmap::fromImage(shown);
 }
 
 }  // namespace
