@@ -15,5 +15,8 @@ class Toolkit;
 void PressCanvasCell(Editor& editor, Toolkit& toolkit, int x, int y, MouseButton button);
 void TrackCanvasPointer(Editor& editor, Toolkit& toolkit, int x, int y);
 std::string FormatStatusTitle(int col, int row, std::uint8_t attribute, std::string_view fileName);
+// The same text appended to `title`: kept in one buffer, a motion builds it
+// without allocating once the buffer has grown to a title's length.
+void AppendStatusTitle(std::string& title, int col, int row, std::uint8_t attribute, std::string_view fileName);
 
 }  // namespace kelmarin

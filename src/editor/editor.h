@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "display/render.h"
 #include "files/document.h"
@@ -13,6 +14,18 @@
 #include "trd/catalogue.h"
 
 namespace kelmarin {
+
+// What the two editor canvases show now, as their last full render drew them:
+// the view mode, the grid and the highlighted cell. A pointer motion that
+// finds them drawn in the mode and grid the controls select moves only the
+// highlight, two cells, instead of drawing them again.
+struct ShownViews {
+  bool drawn = false;  // false until the first full render: the canvases are blank
+  ViewMode mode = ViewMode::Normal;
+  bool grid = false;
+  int highlightCol = -1;  // -1: no cell highlighted
+  int highlightRow = -1;
+};
 
 inline constexpr int kTrdPreviewWidth = 256;
 inline constexpr int kTrdPreviewHeight = 192;
@@ -36,6 +49,14 @@ struct Editor {
   // the title and the highlight can be written again for it; -1 before any.
   int pointerCol = -1;
   int pointerRow = -1;
+
+  ShownViews shownViews;
+  // The cell the status title was last written for by a pointer motion, so
+  // that a motion within that cell writes nothing; -1 when the title may have
+  // changed since (every event other than a motion forgets it).
+  int titleCol = -1;
+  int titleRow = -1;
+  std::string statusTitle;  // the title's text, built in place motion after motion
 
   bool quitRequested = false;
 };

@@ -59,11 +59,19 @@ class FakeToolkit : public Toolkit {
   }
   void ShowTab(int tab) override { shownTabs.push_back(tab); }
   void CanvasChanged(ControlId canvas) override { repaints.push_back(canvas); }
+  void CanvasCellChanged(ControlId canvas, int col, int row) override { cellRepaints.push_back({canvas, col, row}); }
 
   struct DialogCall {
     std::string title;
     std::string filters;
     int preselected;
+  };
+
+  struct CellRepaint {
+    ControlId canvas;
+    int col;
+    int row;
+    bool operator==(const CellRepaint&) const = default;
   };
 
   std::deque<FileDialogResult> dialogAnswers;
@@ -73,6 +81,7 @@ class FakeToolkit : public Toolkit {
   std::vector<std::vector<std::string>> rows;
   std::vector<int> shownTabs;
   std::vector<ControlId> repaints;
+  std::vector<CellRepaint> cellRepaints;
   std::map<ControlId, bool> checked;
   std::map<ControlId, std::string> fields;
   std::map<ControlId, int> selected;

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTreeWidgetItem>
 
+#include "editor/qt/canvas_widget.h"
 #include "editor/qt/file_dialog.h"
 #include "editor/qt/main_window.h"
 #include "editor/qt/qt_text.h"
@@ -107,6 +108,10 @@ void QtToolkit::ShowTab(int tab) {
 
 void QtToolkit::CanvasChanged(ControlId canvas) {
   if (QWidget* widget = window_.Control(canvas)) widget->update();
+}
+
+void QtToolkit::CanvasCellChanged(ControlId canvas, int col, int row) {
+  if (auto* widget = qobject_cast<CanvasWidget*>(window_.Control(canvas))) widget->CellChanged(col, row);
 }
 
 }  // namespace kelmarin::qt

@@ -27,6 +27,7 @@ class QtToolkit : public Toolkit {
   std::string ListCellText(ControlId list, int row, int column) override;
   void ShowTab(int tab) override;
   void CanvasChanged(ControlId canvas) override;
+  void CanvasCellChanged(ControlId canvas, int col, int row) override;
 
  private:
   MainWindow& window_;
