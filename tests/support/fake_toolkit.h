@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ class FakeToolkit : public Toolkit {
     int col;
     int row;
     bool operator==(const CellRepaint&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const CellRepaint& r) {
+      return out << "canvas " << static_cast<int>(r.canvas) << " cell " << r.col << "," << r.row;
+    }
   };
 
   std::deque<FileDialogResult> dialogAnswers;
