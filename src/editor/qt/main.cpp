@@ -26,6 +26,12 @@ class StartupStyle : public QProxyStyle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // On X, Qt hands painted pixels to the server in shared memory and, before
+  // painting over pixels it handed over since, waits for a round trip to the
+  // server. A pointer motion repaints the cell the previous motion painted, so
+  // every motion would wait; without shared memory the few changed pixels go
+  // with the request and nothing waits.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setStyle(new StartupStyle);  // the application owns it
   auto editor = std::make_unique<kelmarin::Editor>();
