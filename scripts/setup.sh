@@ -4,9 +4,11 @@
 kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kelmarin_packages=(
-  build-essential cmake qt6-base-dev
+  build-essential cmake qt6-base-dev libxkbcommon-dev clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   xvfb xauth xdotool openbox x11-utils
+  librsvg2-bin help2man dpkg-dev file
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
 
 # Installs only what is missing; apt-get update runs only then.
@@ -31,9 +33,20 @@ kelmarin_install_packages() {
 # Every core, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
 kelmarin_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
 
-# Configures and builds build/ with every core; further arguments go to the
-# configure step (the test command turns warnings into errors).
-kelmarin_build() {
+# Configures build/; further arguments go to the configure step (the test
+# command turns warnings into errors).
+kelmarin_configure() {
   cmake -S "$kelmarin_root" -B "$kelmarin_root/build" -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF "$@"
+}
+
+# Configures and builds all of build/ with every core.
+kelmarin_build() {
+  kelmarin_configure "$@"
   cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)"
+}
+
+# Configures build/ and builds the editor alone (no tests, no benchmarks).
+kelmarin_build_editor() {
+  kelmarin_configure "$@"
+  cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)" --target kelmarin
 }

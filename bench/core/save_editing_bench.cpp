@@ -19,7 +19,7 @@ namespace {
 class QuietToolkit : public Toolkit {
  public:
   void ShowMessage(std::string_view, std::string_view) override {}
-  FileDialogResult RunFileDialog(std::string_view, std::string_view, int) override { return {}; }
+  FileDialogResult RunFileDialog(std::string_view, std::string_view, int, std::string_view) override { return {}; }
   bool IsChecked(ControlId c) override { return c == ControlId::GridCheck; }
   void SetChecked(ControlId, bool) override {}
   std::string FieldText(ControlId) override { return {}; }

@@ -41,8 +41,8 @@ bool WriteBack(const ScreenInput& input, std::string& error) {
     case InputKind::TrdEntry: {
       ArchiveFile image;
       if (!LoadArchive(input.path, ArchiveKind::Trd, image, error)) return false;
-      error = PutScreenIntoTrd(image.bytes, input.entryIndex, input.screen);
-      return error.empty() && WriteWholeFile(input.path, {image.bytes}, error);
+      return PutScreenIntoTrd(image.bytes, input.entryIndex, input.screen, error) &&
+             WriteWholeFile(input.path, {image.bytes}, error);
     }
     case InputKind::SclEntry:
       error = "an entry of an SCL archive is not changed in place";

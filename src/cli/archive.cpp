@@ -12,6 +12,7 @@
 #include "cli/inputs.h"
 #include "cli/listing.h"
 #include "cli/outputs.h"
+#include "cli/trd_addition.h"
 #include "files/names.h"
 #include "trd/disk.h"
 
@@ -76,9 +77,10 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   }
   std::vector<int> chosen;
   for (const std::string& selector : options.entries) {
-    const TrdEntryMatch match = FindTrdEntry(archive.entries, selector);
-    if (match.index < 0) run.Fail(options.image + ":" + selector, match.error);
-    else chosen.push_back(match.index);
+    int index = -1;
+    std::string why;
+    if (FindTrdEntry(archive.entries, selector, index, why)) chosen.push_back(index);
+    else run.Fail(options.image + ":" + selector, why);
   }
   if (options.screens) {
     const std::size_t named = chosen.size();
@@ -120,9 +122,9 @@ int RunPut(const PutOptions& options, Run& run) {
     run.Fail(options.image, error);
     return run.Status();
   }
-  const TrdEntryMatch match = FindTrdEntry(image.entries, options.entry);
-  if (match.index < 0) {
-    run.Fail(options.image + ":" + options.entry, match.error);
+  int index = -1;
+  if (!FindTrdEntry(image.entries, options.entry, index, error)) {
+    run.Fail(options.image + ":" + options.entry, error);
     return run.Status();
   }
   ScreenInput screen;
@@ -130,8 +132,7 @@ int RunPut(const PutOptions& options, Run& run) {
     run.Fail(options.screen, error);
     return run.Status();
   }
-  error = PutScreenIntoTrd(image.bytes, match.index, screen.screen);
-  if (!error.empty()) {
+  if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
     run.Fail(options.image, error);
     return run.Status();
   }
@@ -146,6 +147,22 @@ std::string CatalogueNameFor(const ScreenInput& input) {
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
 }
 
+// What a failed write of an addition did: a message never says that nothing
+// changed when something did.
+std::string AdditionFailure(const std::string& path, const TrdAdditionResult& written) {
+  const std::string reason = DescribeWriteFailure(path, written.write);
+  switch (written.state) {
+    case TrdAdditionState::Old:
+      return reason + "; no screen was added";
+    case TrdAdditionState::OldWithData:
+      return reason + "; its free sectors were written, but no screen was added to the catalogue";
+    case TrdAdditionState::New:
+      break;
+  }
+  if (written.write.stage == WriteStage::Folder) return reason;  // says that the image was written
+  return reason + "; the screens are in the catalogue, which may not have reached the disk";
+}
+
 int RunAdd(const AddOptions& options, Run& run) {
   if (!options.name.empty() && options.screens.size() > 1)
     throw UsageError("--name names one screen; each of several takes its own file name");
@@ -155,15 +172,18 @@ int RunAdd(const AddOptions& options, Run& run) {
     run.Fail(options.image, error);
     return run.Status();
   }
+  const std::vector<std::uint8_t> before = image.bytes;
   int added = 0;
   ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
     const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
-    const TrdAddResult result = AddScreenToTrd(image.bytes, name, input.screen);
-    if (result.index < 0) run.Fail(argument, "not added to " + options.image + ": " + result.error);
-    else ++added;
+    int index = -1;
+    std::string why;
+    if (AddScreenToTrd(image.bytes, name, input.screen, index, why)) ++added;
+    else run.Fail(argument, "not added to " + options.image + ": " + why);
   });
-  if (added > 0 && !WriteWholeFile(options.image, {image.bytes}, error))
-    run.Fail(options.image, error + "; no screen was added");
+  if (added == 0) return run.Status();
+  const TrdAdditionResult written = WriteTrdAddition(options.image, before, image.bytes);
+  if (!written.write) run.Fail(options.image, AdditionFailure(options.image, written));
   return run.Status();
 }
 
@@ -200,7 +220,9 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
 void AddTrdCommand(CLI::App& app, CommandAction& action) {
   CLI::App* trd = app.add_subcommand("trd", "Work with a TR-DOS disk image (TRD)");
   trd->require_subcommand(1);
-  trd->footer("The image is rewritten whole through a temporary file, so it is never left half written.");
+  trd->footer("The image is rewritten whole through a temporary file, so it is never left half written. When "
+              "its folder takes no new file, add writes the new files' data into the free space first and "
+              "then the catalogue, so the image is sound at every step; put then refuses.");
   AddListCommand(*trd, action, ArchiveKind::Trd);
   AddGetCommand(*trd, action, ArchiveKind::Trd);
 

@@ -15,24 +15,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Why a write through a temporary file in the target's folder failed.
-std::string WriteFailureReason(const std::string& path) {
-  std::error_code error;
-  const fs::path target = fs::weakly_canonical(fs::path(path), error);
-  const fs::path checked = error ? fs::path(path) : target;
-  fs::path folder = checked.parent_path();
-  if (folder.empty()) folder = ".";
-  const fs::file_status status = fs::status(checked, error);
-  if (status.type() == fs::file_type::directory) return "is a folder";
-  if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular)
-    return "is not a regular file";
-  if (!fs::is_directory(folder, error)) return "its folder " + folder.string() + " does not exist";
-  if (status.type() == fs::file_type::regular && ::access(checked.c_str(), W_OK) != 0) return "is write-protected";
-  if (::access(folder.c_str(), W_OK) != 0) return "its folder " + folder.string() + " takes no new files";
-  return "could not be written";
+// Why a write that was refused before anything was written failed, from
+// the state of the target and its folder.
+std::string RefusalReason(const std::string& path, const WriteResult& result) {
+  WriteTarget target;
+  const bool resolved = ResolveWriteTarget(path, target).ok();
+  const std::string folder = resolved ? target.folder : std::string(".");
+  switch (result.error) {
+    case EISDIR:
+      return "is a folder";
+    case EINVAL:
+      return "is not a regular file";
+    case ELOOP:
+      return "is a loop of symbolic links";
+    case ENOENT:
+    case ENOTDIR:
+      return resolved ? "its folder " + folder + " does not exist" : "its folder does not exist";
+    case EACCES:
+    case EPERM:
+      if (result.stage == WriteStage::Target) return "is write-protected";
+      return "its folder " + folder + " takes no new files";
+    default:
+      if (result.stage == WriteStage::Temporary)
+        return "its folder " + folder + " takes no new file: " + std::strerror(result.error);
+      return std::strerror(result.error);
+  }
 }
 
 }  // namespace
+
+std::string DescribeWriteFailure(const std::string& path, const WriteResult& result) {
+  switch (result.stage) {
+    case WriteStage::Target:
+    case WriteStage::Temporary:
+      return "cannot be written: " + RefusalReason(path, result);
+    case WriteStage::Changed:
+      return "cannot be written: it has changed since it was read";
+    case WriteStage::Folder:
+      return std::string("was written, but its folder could not be synced to disk: ") + std::strerror(result.error);
+    case WriteStage::Data:
+    case WriteStage::Rename:
+    case WriteStage::None:
+      break;
+  }
+  return std::string("cannot be written: ") + std::strerror(result.error);
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
   std::error_code code;
@@ -78,8 +105,9 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
                     std::string& error) {
-  if (ReplaceFile(path, parts)) return true;
-  error = "cannot be written: " + WriteFailureReason(path);
+  const WriteResult result = ReplaceFile(path, parts);
+  if (result) return true;
+  error = DescribeWriteFailure(path, result);
   return false;
 }
 

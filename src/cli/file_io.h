@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/write.h"
+
 namespace kelmarin::cli {
 
 // Larger than any TRD image or SCL archive; nothing this tool reads is bigger.
@@ -23,6 +25,10 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 // written. false, with error saying why, when it cannot be written.
 bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
                     std::string& error);
+
+// The one-line reason for a failed write of path, starting "cannot be
+// written: " when the file was left as it was.
+std::string DescribeWriteFailure(const std::string& path, const WriteResult& result);
 
 // Whether both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b);

@@ -15,6 +15,7 @@
 #include "files/hobeta_info.h"
 #include "files/load.h"
 #include "model/screen_stats.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 #include "trd/scl.h"
 
@@ -218,7 +219,7 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
     DescribeScreenFile(file, bytes, r);
   } else if (bytes.size() == kHobetaScreenFileSize) {
     DescribeHobeta(file, bytes, r);
-  } else if (HasSclSignature(bytes)) {
+  } else if (RecogniseContainer(bytes, bytes.size()) == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
   } else if (HasTrdExtension(file) || trdId) {
     DescribeTrd(file, bytes, r);

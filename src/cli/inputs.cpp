@@ -6,6 +6,7 @@
 #include "cli/file_io.h"
 #include "files/names.h"
 #include "files/load.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {
@@ -18,8 +19,7 @@ bool LooksLikeDiskImage(const std::string& path, std::intmax_t size) {
   std::vector<std::uint8_t> bytes;
   std::string ignored;
   if (!ReadWholeFile(path, bytes, ignored)) return false;
-  TrdDiskInfo info;
-  return HasSclSignature(bytes) || (ReadTrdDiskInfo(bytes, info) && info.idByte == kTrDosIdByte);
+  return RecogniseContainer(bytes, bytes.size()) != ContainerKind::None;
 }
 
 // The entry's name as a file name; the type joins it when another entry of
@@ -74,7 +74,8 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
   archive = ArchiveFile{};
   archive.path = path;
   if (!ReadWholeFile(path, archive.bytes, error)) return false;
-  archive.isScl = HasSclSignature(archive.bytes);
+  // A disk whose first file is named "SINCLAIR" also begins with the signature.
+  archive.isScl = RecogniseContainer(archive.bytes, archive.bytes.size()) == ContainerKind::SclArchive;
   if (kind == ArchiveKind::Trd && archive.isScl) {
     error = "is an SCL archive, not a TRD image";
     return false;
@@ -168,13 +169,10 @@ bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::strin
   }
   ArchiveFile archive;
   if (!LoadArchive(argument.substr(0, colon), ArchiveKind::Any, archive, error)) return false;
-  const TrdEntryMatch match = FindTrdEntry(archive.entries, argument.substr(colon + 1));
-  if (match.index < 0) {
-    error = match.error;
-    return false;
-  }
-  if (!EntryDataPresent(archive, match.index, error)) return false;
-  input = EntryInput(archive, match.index);
+  int index = -1;
+  if (!FindTrdEntry(archive.entries, argument.substr(colon + 1), index, error)) return false;
+  if (!EntryDataPresent(archive, index, error)) return false;
+  input = EntryInput(archive, index);
   input.argument = argument;
   return true;
 }

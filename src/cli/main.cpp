@@ -1,37 +1,12 @@
 // kelmarin-cli: the editor's screen files, operations and pictures from the
 // command line, through the same core functions as the window.
-#include <CLI/CLI.hpp>
+#include <csignal>
 
-#include <iostream>
-
-#include "cli/commands.h"
-#include "cli/run.h"
+#include "cli/command_line.h"
 
 int main(int argc, char** argv) {
-  using namespace kelmarin::cli;
-  CLI::App app("Kelmarin's screen tools: inspect, draw, convert and change ZX Spectrum screens, and move them in "
-               "and out of TRD images and SCL archives.",
-               std::string(kProgramName));
-  app.require_subcommand(1);
-  app.footer(std::string(kScreenInputHelp) + "\n" + kExitStatusHelp + "\nRun kelmarin-cli COMMAND --help for a command's options.");
-  CommandAction action;
-  AddInfoCommand(app, action);
-  AddRenderCommand(app, action);
-  AddConvertCommand(app, action);
-  AddApplyCommand(app, action);
-  AddTrdCommand(app, action);
-  AddSclCommand(app, action);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitSuccess : kExitUsage;
-  }
-  Run run;
-  try {
-    return action ? action(run) : kExitUsage;
-  } catch (const UsageError& e) {
-    run.progress().Erase();
-    std::cerr << kProgramName << ": " << e.what() << "\nRun with --help for more information.\n";
-    return kExitUsage;
-  }
+  // A file-size limit then fails the write that meets it, which is reported
+  // and cleaned up, instead of killing the process part way.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return kelmarin::cli::RunCommandLine(argc, argv);
 }

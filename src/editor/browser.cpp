@@ -1,6 +1,7 @@
 #include "editor/browser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <span>
@@ -9,11 +10,14 @@
 #include <vector>
 
 #include "display/render.h"
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
 #include "files/load.h"
 #include "trd/catalogue.h"
+#include "trd/container.h"
+#include "trd/scl.h"
 
 namespace kelmarin {
 namespace {
@@ -50,24 +54,112 @@ int ParseByteNumber(std::string_view text) {
   return value <= 255 ? value : -1;
 }
 
+std::string TypeText(const TrdCatalogueEntry& entry) {
+  return entry.type == 0 ? std::string() : std::string(1, static_cast<char>(entry.type));
+}
+
 // The six texts of an entry's row. The name goes out as its raw bytes; the
 // window decides how to show bytes outside printable ASCII.
 std::vector<std::string> RowTexts(const TrdCatalogueEntry& entry) {
-  return {TrdEntryNameBytes(entry),
-          entry.type == 0 ? std::string() : std::string(1, static_cast<char>(entry.type)),
-          std::to_string(entry.start),
-          std::to_string(entry.length),
-          std::to_string(entry.firstTrack),
-          std::to_string(entry.firstSector)};
+  return {TrdEntryNameBytes(entry),    TypeText(entry),
+          std::to_string(entry.start), std::to_string(entry.length),
+          std::to_string(entry.firstTrack), std::to_string(entry.firstSector)};
+}
+
+// An SCL entry has no track and sector: "Trk" stays empty and "Sect" shows
+// where its data begins, counted in sectors from the start of the archive's
+// data (the first entry's 0).
+std::vector<std::string> SclRowTexts(const TrdCatalogueEntry& entry, std::size_t firstSector) {
+  return {TrdEntryNameBytes(entry),    TypeText(entry),
+          std::to_string(entry.start), std::to_string(entry.length),
+          std::string(),               std::to_string(firstSector)};
+}
+
+// The largest archive the headers can describe (255 files of 255 sectors),
+// and room beyond it for trailing bytes: a listing reads no more than this.
+constexpr std::size_t kSclReadLimit =
+    kSclSignature.size() + 1 + 255 * kSclHeaderSize + 255 * 255 * kTrdSectorSize + 4 + 64 * 1024;
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "\n" + line;
+  return text;
+}
+
+// What is wrong with the archive, as the command line's check says it; the
+// listing shows it once, after the rows.
+std::vector<std::string> SclProblems(std::span<const std::uint8_t> bytes, std::int64_t fileSize,
+                                     std::size_t count, const SclArchive& present) {
+  if (present.entries.size() < count)
+    return {"it ends inside its " + std::to_string(count) + " file headers; " +
+            std::to_string(present.entries.size()) + " of them are whole"};
+  SclArchive archive;
+  std::string error;
+  if (!ReadSclArchive(bytes, archive, error)) return {error};
+  // Bytes beyond the read limit still follow the checksum.
+  if (archive.checksumPresent && fileSize > static_cast<std::int64_t>(bytes.size()))
+    archive.trailingBytes += static_cast<std::size_t>(fileSize - static_cast<std::int64_t>(bytes.size()));
+  return CheckSclArchive(bytes, archive);
+}
+
+// The rows of an SCL archive whose first bytes are in the buffer. The whole
+// archive is read for its checksum; the rows need only its headers.
+void ListSclArchive(Editor& editor, Toolkit& toolkit, bool screensOnly) {
+  const std::string& path = editor.document.TrdImagePath;
+  const std::int64_t size = RegularFileSize(path);
+  if (size < 0) return;
+  std::vector<std::uint8_t> bytes(std::min(static_cast<std::size_t>(size), kSclReadLimit));
+  std::size_t got = 0;
+  if (!ReadImageBytes(path, 0, bytes, got)) return;
+  bytes.resize(got);
+
+  SclArchive archive;
+  const std::size_t count = ReadSclHeadersPresent(bytes, archive);
+  SclListing& listing = editor.trdListScl;
+  listing.shown = true;
+  listing.size = size;
+  listing.dataEnd = archive.dataEnd;
+  const std::size_t dataStart = kSclSignature.size() + 1 + count * kSclHeaderSize;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const TrdCatalogueEntry& entry = archive.entries[i];
+    if (screensOnly && entry.length != kScreenLength) continue;
+    const auto row = static_cast<std::size_t>(editor.trdListEntryCount++);
+    editor.trdListEntries[row] = entry;
+    listing.dataOffsets[row] = static_cast<std::int32_t>(archive.dataOffsets[i]);
+    listing.indexes[row] = static_cast<int>(i);
+    toolkit.AddListRow(ControlId::TrdList, SclRowTexts(entry, (archive.dataOffsets[i] - dataStart) / kTrdSectorSize));
+  }
+
+  const std::vector<std::string> problems = SclProblems(bytes, size, count, archive);
+  if (!problems.empty()) toolkit.ShowMessage("Warning", std::string(kSclDamaged) + "\n" + path + Joined(problems));
+}
+
+// Reads the entry's 6912 bytes into the buffer, zeros where the file (or, for
+// an SCL archive, its data) ends early; false, with nothing changed, when the
+// file cannot be read.
+bool ReadEntryIntoBuffer(Editor& editor, std::int32_t offset, std::size_t available) {
+  std::span<std::uint8_t> into = std::span(editor.TrdBuffer).first(std::min(available, kScreenSize));
+  std::size_t got = 0;
+  if (!ReadImageBytes(editor.document.TrdImagePath, offset, into, got)) return false;
+  // An entry that runs past the end of a truncated image reads as zeros
+  // there, so neither the catalogue nor an earlier screen shows through.
+  std::fill(editor.TrdBuffer.begin() + static_cast<std::ptrdiff_t>(got), editor.TrdBuffer.end(),
+            std::uint8_t{0});
+  return true;
 }
 
 }  // namespace
 
 void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
+  ListContainer(editor, toolkit, FirstDroppedPath(paths));
+}
+
+void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
   toolkit.ClearListRows(ControlId::TrdList);
   editor.trdListEntryCount = 0;
+  editor.trdListScl = SclListing{};
   const bool screensOnly = toolkit.IsChecked(ControlId::ScreensOnlyCheck);
-  editor.document.TrdImagePath = FirstDroppedPath(paths);
+  editor.document.TrdImagePath = path;
   editor.TrdPreviewEntry = TrdEntryLocation{};
 
   // The catalogue shares the buffer with the preview: track 0 goes into its
@@ -77,6 +169,11 @@ void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   if (!ReadImageBytes(editor.document.TrdImagePath, 0, track0, got)) return;
 
   const std::span<const std::uint8_t> catalogue = track0.first(got);
+  const std::intmax_t size = RegularFileSize(path);
+  if (RecogniseContainer(catalogue, static_cast<std::uintmax_t>(size)) == ContainerKind::SclArchive) {
+    ListSclArchive(editor, toolkit, screensOnly);
+    return;
+  }
   const std::size_t count = CountTrdEntries(catalogue);
   for (std::size_t i = 0; i < count; ++i) {
     const TrdCatalogueEntry entry = ParseTrdEntry(catalogue.subspan(i * kTrdEntrySize, kTrdEntrySize));
@@ -86,25 +183,44 @@ void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   }
 }
 
+bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
+  std::array<std::uint8_t, kContainerProbeBytes> start{};
+  std::size_t got = 0;
+  if (!ReadImageBytes(path, 0, start, got)) return false;
+  const std::intmax_t size = RegularFileSize(path);
+  if (RecogniseContainer(std::span(start).first(got), static_cast<std::uintmax_t>(size)) == ContainerKind::None)
+    return false;
+  ListContainer(editor, toolkit, path);
+  toolkit.ShowTab(kTrdTab);
+  return true;
+}
+
 void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
   if (row < 0 || row >= editor.trdListEntryCount) return;
-  // The rows are the only record of where an entry starts once a preview has
-  // replaced the catalogue in the buffer.
-  const int track = ParseByteNumber(toolkit.ListCellText(ControlId::TrdList, row, kTrackColumn));
-  const int sector = ParseByteNumber(toolkit.ListCellText(ControlId::TrdList, row, kSectorColumn));
-  if (track < 0 || sector < 0) return;
-  const std::int32_t offset = track * 4096 + sector * 256;
+  const auto at = static_cast<std::size_t>(row);
+  TrdEntryLocation location;
+  std::size_t available = kScreenSize;
+  if (editor.trdListScl.shown) {
+    // Bytes after the archive's data are its checksum, not the entry's.
+    const SclListing& listing = editor.trdListScl;
+    location.offset = listing.dataOffsets[at];
+    const auto start = static_cast<std::size_t>(location.offset);
+    available = listing.dataEnd > start ? listing.dataEnd - start : 0;
+    location.sclIndex = listing.indexes[at];
+    location.sclSize = listing.size;
+  } else {
+    // The rows are the only record of where an entry starts once a preview
+    // has replaced the catalogue in the buffer.
+    const int track = ParseByteNumber(toolkit.ListCellText(ControlId::TrdList, row, kTrackColumn));
+    const int sector = ParseByteNumber(toolkit.ListCellText(ControlId::TrdList, row, kSectorColumn));
+    if (track < 0 || sector < 0) return;
+    location.offset = static_cast<std::int32_t>(track * kTrdTrackSize + sector * kTrdSectorSize);
+  }
+  if (!ReadEntryIntoBuffer(editor, location.offset, available)) return;
 
-  std::size_t got = 0;
-  if (!ReadImageBytes(editor.document.TrdImagePath, offset, editor.TrdBuffer, got)) return;
-  // An entry that runs past the end of a truncated image reads as zeros
-  // there, so neither the catalogue nor an earlier screen shows through.
-  std::fill(editor.TrdBuffer.begin() + static_cast<std::ptrdiff_t>(got), editor.TrdBuffer.end(),
-            std::uint8_t{0});
-
-  editor.TrdPreviewEntry.imagePath = editor.document.TrdImagePath;
-  editor.TrdPreviewEntry.offset = offset;
-  editor.TrdPreviewEntry.sectorCount = editor.trdListEntries[static_cast<std::size_t>(row)].sectors;
+  location.imagePath = editor.document.TrdImagePath;
+  location.sectorCount = editor.trdListEntries[at].sectors;
+  editor.TrdPreviewEntry = location;
   RenderTrdPreview(editor, toolkit);
 }
 
@@ -112,9 +228,11 @@ void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
   if (editor.TrdPreviewEntry.offset < 0) return;
   editor.screens.current() = editor.TrdBuffer;
   toolkit.ShowTab(kImageTab);
-  editor.document.sourceKind = SourceKind::TrdEntry;
+  editor.document.sourceKind = editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
   editor.document.TrdSourceEntry = editor.TrdPreviewEntry;
   RenderScreenViews(editor, toolkit, -1, -1);
+  // The title's file stays, but the attribute it shows is of the new screen.
+  RefreshStatusTitle(editor, toolkit);
 }
 
 void RenderTrdPreview(Editor& editor, Toolkit& toolkit) {

@@ -1,7 +1,9 @@
-// The TR-DOS disk image browser: the catalogue list, the preview of an entry
-// and taking an entry into the editor.
+// The browser of TR-DOS files: the list of a TRD image's catalogue or of an
+// SCL archive's entries, the preview of an entry and taking an entry into the
+// editor.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kelmarin {
@@ -9,7 +11,19 @@ namespace kelmarin {
 struct Editor;
 class Toolkit;
 
+// The first line of a listing that found an SCL archive not sound; the path
+// and the faults follow it, one a line.
+inline constexpr std::string_view kSclDamaged = "SCL archive is damaged!";
+
 void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths);
+// What a drop of path on the list does: an SCL archive lists its entries, any
+// other file is read as a TRD image's catalogue.
+void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path);
+// Open, the command line and a drop on an editor canvas: a file that is a TRD
+// image or an SCL archive is listed as a drop on the list would list it and
+// the "TRD" tab comes to the front; true. Any other file changes nothing;
+// false.
+bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path);
 void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row);
 void TakeTrdEntry(Editor& editor, Toolkit& toolkit);
 void RenderTrdPreview(Editor& editor, Toolkit& toolkit);

@@ -12,6 +12,7 @@ namespace kelmarin {
 namespace {
 
 constexpr int kColumns = 32;
+constexpr int kRows = 24;
 
 // A report outside the canvas names no cell; it is ignored rather than
 // taken to the nearest cell, so nothing outside the screen is ever touched.
@@ -74,6 +75,14 @@ std::string FormatStatusTitle(int col, int row, std::uint8_t attribute, std::str
   std::string title;
   AppendStatusTitle(title, col, row, attribute, fileName);
   return title;
+}
+
+void RefreshStatusTitle(Editor& editor, Toolkit& toolkit) {
+  const int col = editor.pointerCol;
+  const int row = editor.pointerRow;
+  if (col < 0 || row < 0 || col >= kColumns || row >= kRows) return;
+  const std::uint8_t attribute = editor.screens.current()[AttributeOffset(col, row)];
+  toolkit.SetWindowTitle(FormatStatusTitle(col, row, attribute, editor.document.CurrentFileName));
 }
 
 }  // namespace kelmarin

@@ -30,6 +30,17 @@ struct ShownViews {
 inline constexpr int kTrdPreviewWidth = 256;
 inline constexpr int kTrdPreviewHeight = 192;
 
+// What the rows of TrdList stand for when they list an SCL archive, whose
+// rows cannot say where an entry's data begins: the index and data offset of
+// each row's entry, where the archive's data ends, and its size when listed.
+struct SclListing {
+  bool shown = false;  // false while the rows are a TRD catalogue's
+  std::int64_t size = -1;
+  std::size_t dataEnd = 0;
+  std::array<std::int32_t, kTrdMaxEntries> dataOffsets{};
+  std::array<int, kTrdMaxEntries> indexes{};
+};
+
 struct Editor {
   std::array<std::uint8_t, kScreenSize> TrdBuffer{};
   WorkScreens screens;
@@ -40,6 +51,7 @@ struct Editor {
   // show six texts; this keeps what they leave out (the sector count).
   std::array<TrdCatalogueEntry, kTrdMaxEntries> trdListEntries{};
   int trdListEntryCount = 0;
+  SclListing trdListScl;
 
   Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
   Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};

@@ -1,5 +1,7 @@
 #include "editor/open.h"
 
+#include "editor/browser.h"
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
@@ -41,6 +43,7 @@ void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::st
   TakeUndoSnapshot(editor.screens);
   RenderScreenViews(editor, toolkit, -1, -1);
   editor.document.CurrentFileName = path;
+  RefreshStatusTitle(editor, toolkit);
 }
 
 }  // namespace
@@ -53,7 +56,9 @@ void OpenScreenCommand(Editor& editor, Toolkit& toolkit) {
   }
   const std::intmax_t size = RegularFileSize(choice.path);
   if (!IsScreenFileSize(size)) {
-    toolkit.ShowMessage("Error", kNotAScreen);
+    // A disk image or an SCL archive goes to the list of the "TRD" tab,
+    // whichever filter was chosen.
+    if (!OpenContainer(editor, toolkit, choice.path)) toolkit.ShowMessage("Error", kNotAScreen);
     return;
   }
   const ReadPlan plan = PlanForFilter(choice.filter, size);
@@ -66,7 +71,7 @@ void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   const std::string path = FirstDroppedPath(paths);
   const std::intmax_t size = RegularFileSize(path);
   if (!IsScreenFileSize(size)) {
-    toolkit.ShowMessage("Error", kNotAScreen);
+    if (!OpenContainer(editor, toolkit, path)) toolkit.ShowMessage("Error", kNotAScreen);
     return;
   }
   const bool hobeta = size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
@@ -78,7 +83,12 @@ void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths) {
 void LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return;
   const std::string& path = arguments.front();
-  if (RegularFileSize(path) != static_cast<std::intmax_t>(kPlainScreenFileSize)) return;
+  if (RegularFileSize(path) != static_cast<std::intmax_t>(kPlainScreenFileSize)) {
+    // A disk image or an SCL archive is listed; anything else, a folder and
+    // a file that cannot be read are passed over without a message.
+    OpenContainer(editor, toolkit, path);
+    return;
+  }
   if (!ReadScreenFile(path, 0, editor.screens.current())) return;
   editor.document.CurrentFileName = path;
   RenderScreenViews(editor, toolkit, -1, -1);

@@ -1,5 +1,7 @@
 // Bringing a screen in from a file: the Open command, a drop on an editor
-// canvas and the command-line argument. Files are recognised by size alone.
+// canvas and the command-line argument. Screens are recognised by size alone;
+// a file of another size that is a TRD image or an SCL archive is listed on
+// the "TRD" tab instead.
 #pragma once
 
 #include <string>

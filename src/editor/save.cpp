@@ -1,7 +1,10 @@
 #include "editor/save.h"
 
 #include <string>
+#include <vector>
 
+#include "editor/browser.h"
+#include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/toolkit.h"
@@ -10,6 +13,7 @@
 #include "files/names.h"
 #include "files/write.h"
 #include "trd/catalogue.h"
+#include "trd/scl.h"
 
 namespace kelmarin {
 namespace {
@@ -26,12 +30,38 @@ ByteSpan Bytes(const ScreenImage& screen, std::size_t offset, std::size_t size) 
   return ByteSpan(screen.data() + offset, size);
 }
 
+// Larger than any disk image or screen file; a file past this is not read
+// whole to be rewritten.
+constexpr std::intmax_t kMaxRewrittenFileBytes = std::intmax_t{64} << 20;
+
+// The whole of an existing regular file; false when it is missing, not a
+// regular file, too large, or cannot be read whole.
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  const std::intmax_t size = RegularFileSize(path);
+  if (size < 0 || size > kMaxRewrittenFileBytes) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  return ReadFileBytes(path, 0, bytes, got) && got == bytes.size();
+}
+
+// The file's bytes with the screen written over them at offset, every other
+// byte kept and a file too short grown with zeros, replacing the file whole
+// through a temporary file, so that a failure leaves it as it was.
+bool ReplaceWithScreenAt(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t offset,
+                         const ScreenImage& screen) {
+  if (bytes.size() < offset + kScreenSize) bytes.resize(offset + kScreenSize, 0);
+  std::copy(screen.begin(), screen.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+  return ReplaceFile(path, {bytes}).ok();
+}
+
 // Writes the screen back into the disk-image entry it was taken from. The
 // image is never created, and the write must lie inside the image as it is
 // now: an image that has gone or shrunk since the entry was taken is left as
-// it stands and the failure is shown. An entry whose catalogue gives it fewer
-// sectors than a screen fills is refused: the 6912 bytes would run on into
-// whatever file follows it on the disk. So is an entry that starts on track
+// it stands and the failure is shown. The image is replaced whole, so a
+// failure part way leaves the old image, never a half-written entry. An
+// entry whose catalogue gives it fewer sectors than a screen fills is
+// refused: the 6912 bytes would run on into whatever file follows it on the
+// disk. So is an entry that starts on track
 // 0, which only a damaged image has: the screen would overwrite the catalogue
 // and the disk info sector.
 void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
@@ -45,11 +75,109 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kEntryOnCatalogueTrack) + "\n" + entry.imagePath);
     return;
   }
-  const std::intmax_t imageSize = RegularFileSize(entry.imagePath);
-  const bool inside = imageSize >= static_cast<std::intmax_t>(entry.offset) + static_cast<std::intmax_t>(kScreenSize);
-  if (!inside || !OverwriteFileBytes(entry.imagePath, static_cast<std::uint64_t>(entry.offset),
-                                     editor.screens.current(), WhenMissing::Fail))
+  std::vector<std::uint8_t> image;
+  const std::size_t offset = static_cast<std::size_t>(entry.offset);
+  const bool inside = ReadWhole(entry.imagePath, image) && image.size() >= offset + kScreenSize;
+  if (!inside || !ReplaceWithScreenAt(entry.imagePath, image, offset, editor.screens.current()))
     ReportSaveError(toolkit, entry.imagePath);
+}
+
+// Writes the screen back into the SCL archive entry it was taken from, with
+// the archive's checksum rewritten to the sum over the new bytes, so that
+// every tool that checks the sum still takes the archive. The archive must
+// be the one that was listed: the same size, its signature and headers
+// whole, the entry where it was. Only the entry's 6912 bytes and the four
+// checksum bytes change. The archive is replaced whole, as a disk image is:
+// the entry and its sum land together, and a failure or a kill at any point
+// leaves the old archive, never a new screen under the old sum.
+void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
+  const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
+  if (entry.offset < 0) return;
+  const std::string& path = entry.imagePath;
+  if (entry.sectorCount >= 0 && entry.sectorCount < kScreenSectors) {
+    toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + path);
+    return;
+  }
+  const std::intmax_t size = RegularFileSize(path);
+  if (size < 0) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  if (size != entry.sclSize) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWhole(path, bytes) || static_cast<std::intmax_t>(bytes.size()) != size) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  const SclPutResult put = PutScreenIntoScl(bytes, static_cast<std::size_t>(entry.sclIndex), editor.screens.current());
+  if (put.refusal == SclPutRefusal::DataPastEnd) {
+    toolkit.ShowMessage("Error", std::string(kSclDamaged) + "\n" + path + "\n" + put.error);
+    return;
+  }
+  if (put.refusal != SclPutRefusal::None || put.dataOffset != static_cast<std::size_t>(entry.offset)) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  if (!ReplaceFile(path, {bytes})) ReportSaveError(toolkit, path);
+}
+
+enum class SaveFormat { Unknown, Plain, Hobeta };
+
+bool EndsWithExtension(std::string_view name, std::string_view ext) {
+  return EnsureExtension(name, ext).size() == name.size();
+}
+
+// The two format filters decide by themselves; "All files" (or no filter)
+// goes by the typed name's ending, in any letter case.
+SaveFormat FormatFor(const FileDialogResult& choice) {
+  if (choice.filter == kScreenFilter) return SaveFormat::Plain;
+  if (choice.filter == kHobetaFilter) return SaveFormat::Hobeta;
+  if (EndsWithExtension(choice.path, "scr")) return SaveFormat::Plain;
+  if (EndsWithExtension(choice.path, "$c")) return SaveFormat::Hobeta;
+  return SaveFormat::Unknown;
+}
+
+// The dialog, until it is cancelled or gives a name with a format; a refused
+// name comes back typed in, with the filter the user had.
+FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, SaveFormat& format) {
+  int filter = kScreenFilter;
+  for (;;) {
+    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kSaveAsFilters, filter, startPath);
+    if (choice.path.empty()) return choice;
+    format = FormatFor(choice);
+    if (format != SaveFormat::Unknown) return choice;
+    toolkit.ShowMessage("Error", kNameNeedsEnding);
+    startPath = choice.path;
+    filter = choice.filter >= 0 ? choice.filter : 0;
+  }
+}
+
+void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) {
+  SaveFormat format = SaveFormat::Unknown;
+  const FileDialogResult choice = AskSaveName(toolkit, startPath, format);
+  if (choice.path.empty()) return;
+  const ScreenImage& screen = editor.screens.current();
+  DocumentRecord& document = editor.document;
+  std::string name;
+  bool written = false;
+  if (format == SaveFormat::Plain) {
+    name = EnsureExtension(choice.path, "scr");
+    document.CurrentFileName = name;
+    document.sourceKind = SourceKind::PlainFile;
+    written = ReplaceFile(name, {screen}).ok();
+  } else {
+    document.sourceKind = SourceKind::HobetaFile;
+    name = EnsureExtension(choice.path, "$c");
+    document.CurrentFileName = name;
+    const HobetaHeader header = BuildHobetaHeader(name);
+    written = ReplaceFile(name, {header, screen}).ok();
+  }
+  RefreshStatusTitle(editor, toolkit);
+  // The document already names the new file, so the next Save tries it again.
+  if (!written) ReportSaveError(toolkit, name);
 }
 
 }  // namespace
@@ -61,44 +189,30 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
     case SourceKind::PlainFile:
       if (!ReplaceFile(name, {screen})) toolkit.ShowMessage("Error", kSaveError);
       break;
-    case SourceKind::HobetaFile:
+    case SourceKind::HobetaFile: {
       // The header stays as the file has it; a file gone since the load is
-      // made anew, its header bytes zero.
-      if (!OverwriteFileBytes(name, kHobetaHeaderSize, screen, WhenMissing::CreateEmpty))
+      // made anew, its header bytes zero. One that is there but cannot be
+      // read is not rewritten.
+      std::vector<std::uint8_t> bytes;
+      const bool readable = RegularFileSize(name) < 0 || ReadWhole(name, bytes);
+      if (!readable || !ReplaceWithScreenAt(name, bytes, kHobetaHeaderSize, screen))
         toolkit.ShowMessage("Error", kSaveError);
       break;
+    }
     case SourceKind::TrdEntry:
       SaveTrdEntry(editor, toolkit);
       break;
+    case SourceKind::SclEntry:
+      SaveSclEntry(editor, toolkit);
+      break;
     case SourceKind::None:
+      // Nowhere to write yet: a silent Save would look like a saved screen.
+      SaveAsFrom(editor, toolkit, name);
       break;
   }
 }
 
-void SaveAsCommand(Editor& editor, Toolkit& toolkit) {
-  const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kSaveAsFilters, kScreenFilter);
-  if (choice.path.empty()) return;
-  const ScreenImage& screen = editor.screens.current();
-  DocumentRecord& document = editor.document;
-  std::string name;
-  bool written = false;
-  if (choice.filter == kScreenFilter) {
-    name = EnsureExtension(choice.path, "scr");
-    document.CurrentFileName = name;
-    document.sourceKind = SourceKind::PlainFile;
-    written = ReplaceFile(name, {screen});
-  } else if (choice.filter == kHobetaFilter) {
-    document.sourceKind = SourceKind::HobetaFile;
-    name = EnsureExtension(choice.path, "$c");
-    document.CurrentFileName = name;
-    const HobetaHeader header = BuildHobetaHeader(name);
-    written = ReplaceFile(name, {header, screen});
-  } else {
-    return;  // "All files" (or no filter) names no format: nothing is written
-  }
-  // The document already names the new file, so the next Save tries it again.
-  if (!written) ReportSaveError(toolkit, name);
-}
+void SaveAsCommand(Editor& editor, Toolkit& toolkit) { SaveAsFrom(editor, toolkit, {}); }
 
 void SplitExportCommand(Editor& editor, Toolkit& toolkit) {
   const std::string& current = editor.document.CurrentFileName;

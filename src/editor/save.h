@@ -15,7 +15,15 @@ inline constexpr std::string_view kSaveError = "error saving file!";
 inline constexpr std::string_view kLoadScreenFirst = "load screen first!";
 inline constexpr std::string_view kEntryTooSmall = "entry is too small to hold a screen!";
 inline constexpr std::string_view kEntryOnCatalogueTrack = "entry lies on the catalogue track!";
+inline constexpr std::string_view kArchiveChanged = "archive has changed since it was listed!";
+// Save As with "All files" takes the format from the name's ending; a name
+// with neither ending is refused with this, and the dialog opens again.
+inline constexpr std::string_view kNameNeedsEnding =
+    "nothing was written!\nWith \"All files\" the name must end in .scr (screen) or .$c (Hobeta).";
 
+// Save writes back to where the screen came from; with nowhere to write
+// (nothing loaded, or only the command-line load) it runs Save As, whose
+// dialog then starts at the current file's folder and name.
 void SaveCommand(Editor& editor, Toolkit& toolkit);
 void SaveAsCommand(Editor& editor, Toolkit& toolkit);
 void SplitExportCommand(Editor& editor, Toolkit& toolkit);

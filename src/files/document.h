@@ -7,14 +7,26 @@
 
 namespace kelmarin {
 
-enum class SourceKind : int { None = -1, PlainFile = 1, TrdEntry = 2, HobetaFile = 4 };
+// SclEntry is this program's own addition: a screen taken from an entry of an
+// SCL archive, which Save writes back together with the archive's checksum.
+enum class SourceKind : int { None = -1, PlainFile = 1, TrdEntry = 2, HobetaFile = 4, SclEntry = 8 };
 
+// An entry of a TRD image or of an SCL archive.
 struct TrdEntryLocation {
   std::string imagePath;
-  std::int32_t offset = -1;  // first track * 4096 + first sector * 256; -1 for none
+  // The byte position of the entry's data in the file: for a TRD image first
+  // track * 4096 + first sector * 256; -1 for none.
+  std::int32_t offset = -1;
   // The entry's length in sectors as its catalogue entry gives it, so that
   // Save can refuse an entry too small to hold a screen; -1 when not known.
   int sectorCount = -1;
+  // For an entry of an SCL archive: its index among the archive's headers and
+  // the archive's size when it was listed, so that Save can tell an archive
+  // that has changed since; both -1 for an entry of a TRD image.
+  int sclIndex = -1;
+  std::int64_t sclSize = -1;
+
+  bool inScl() const { return sclIndex >= 0; }
 };
 
 struct DocumentRecord {

@@ -1,138 +1,223 @@
 #include "files/write.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <random>
-#include <system_error>
+#include <vector>
 
-#if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
-#define KELMARIN_HAVE_POSIX 1
-#endif
+#include "files/write_calls.h"
 
 namespace kelmarin {
 namespace {
 
 namespace fs = std::filesystem;
+namespace calls = writecalls;
 
-bool WriteAll(std::FILE* file, ByteSpan bytes) {
-  return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+constexpr int kMaxLinkHops = 40;  // as the kernel allows in one path
+
+WriteResult Failure(WriteStage stage, int error, bool changed = false) {
+  WriteResult result;
+  result.error = error != 0 ? error : EIO;
+  result.stage = stage;
+  result.targetChanged = changed;
+  return result;
 }
 
-// Pushes the buffered bytes to the file and the file to the disk. A device
-// that cannot be synchronised (EINVAL) has still taken the bytes.
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#ifdef KELMARIN_HAVE_POSIX
-  if (::fsync(::fileno(file)) != 0 && errno != EINVAL) return false;
-#endif
-  return true;
+// The text of a symbolic link; false with errno when it cannot be read.
+bool ReadLink(const std::string& path, std::string& text) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (got < 0) return false;
+    if (static_cast<std::size_t>(got) < buffer.size()) {
+      text.assign(buffer.data(), static_cast<std::size_t>(got));
+      return true;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
 }
 
-// Closes the file in every case; false when the close itself or anything
-// before it failed. The stream's error mark is checked as well: a write
-// that failed inside fwrite is not always seen in its return value.
-bool Finish(std::FILE* file, bool ok) {
-  ok = ok && std::ferror(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  return ok && closed;
+std::string FolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
 }
 
-// Creates a new, empty temporary file in folder, never reusing a name that
-// exists; returns nullptr when the folder takes no new file.
-std::FILE* CreateTemporary(const fs::path& folder, fs::path& created) {
+// A fresh name beside the target; the creation is exclusive, so no file that
+// exists is ever reused.
+int CreateTemporary(const std::string& folder, std::string& created) {
   std::random_device random;
   static constexpr char kHex[] = "0123456789abcdef";
   for (int attempt = 0; attempt < 32; ++attempt) {
     std::string name = ".kelmarin-";
     for (unsigned value = random(), k = 0; k < 8; ++k, value >>= 4) name += kHex[value & 15];
     name += ".tmp";
-    created = folder / name;
-    errno = 0;
-    if (std::FILE* file = std::fopen(created.c_str(), "wbx")) return file;
-    if (errno != EEXIST) return nullptr;
+    created = (fs::path(folder) / name).string();
+    const int fd = calls::CreateExclusive(created.c_str(), 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  return nullptr;
+  errno = EEXIST;
+  return -1;
 }
 
-// Writes the parts over the file from its start and cuts it to their length,
-// without emptying it first, so a failure leaves the old bytes past the point
-// reached rather than an empty file.
-bool RewriteInPlace(const fs::path& target, std::initializer_list<ByteSpan> parts) {
-  std::FILE* file = std::fopen(target.c_str(), "r+b");
-  if (file == nullptr) return false;
-  bool ok = true;
-  std::uintmax_t length = 0;
-  for (ByteSpan part : parts) {
-    ok = ok && WriteAll(file, part);
-    length += part.size();
-  }
-  ok = ok && std::fflush(file) == 0;
-#ifdef KELMARIN_HAVE_POSIX
-  ok = ok && ::ftruncate(::fileno(file), static_cast<off_t>(length)) == 0;
-#endif
-  return Finish(file, ok && FlushToDisk(file));
-}
+// A device that cannot be synced (EINVAL) has still taken the bytes.
+bool Synced(int fd) { return calls::Sync(fd) == 0 || errno == EINVAL; }
 
 }  // namespace
 
-bool ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts) {
-  if (path.empty()) return false;
-  std::error_code error;
-  fs::path target = fs::weakly_canonical(fs::path(path), error);
-  if (error) target = fs::path(path);
-
-  const fs::file_status status = fs::status(target, error);
-  const bool existing = status.type() != fs::file_type::not_found;
-  if (existing && (error || status.type() != fs::file_type::regular)) return false;
-#ifdef KELMARIN_HAVE_POSIX
-  // A file we may not write to is not replaced behind its back, though the
-  // folder would let the rename through.
-  if (existing && ::access(target.c_str(), W_OK) != 0) return false;
-#endif
-
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  fs::path temporary;
-  std::FILE* file = CreateTemporary(folder, temporary);
-  if (file == nullptr) {
-    // A folder that takes no new file can still hold a file we may write:
-    // that file is then rewritten where it is, as the only way left to save.
-    return existing && RewriteInPlace(target, parts);
+WriteResult ResolveWriteTarget(const std::string& path, WriteTarget& target) {
+  if (path.empty()) return Failure(WriteStage::Target, ENOENT);
+  std::string current = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0) {
+      if (errno != ENOENT) return Failure(WriteStage::Target, errno);
+      // Nothing there yet: the file is made under this name; a missing
+      // folder shows when the temporary file cannot be made.
+      target = {current, FolderOf(current), false, 0};
+      return {};
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (hops == kMaxLinkHops) return Failure(WriteStage::Target, ELOOP);
+      std::string link;
+      if (!ReadLink(current, link)) return Failure(WriteStage::Target, errno);
+      const fs::path next(link);
+      current = next.is_absolute() ? link : (fs::path(FolderOf(current)) / next).string();
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) return Failure(WriteStage::Target, EISDIR);
+    if (!S_ISREG(st.st_mode)) return Failure(WriteStage::Target, EINVAL);
+    // A file we may not write to is not replaced behind its back, though the
+    // folder would let the rename through.
+    if (::access(current.c_str(), W_OK) != 0) return Failure(WriteStage::Target, errno);
+    target = {current, FolderOf(current), true, static_cast<mode_t>(st.st_mode & 07777)};
+    return {};
   }
-
-  bool ok = true;
-  for (ByteSpan part : parts) ok = ok && WriteAll(file, part);
-  ok = Finish(file, ok && FlushToDisk(file));
-  if (ok && existing) {
-    fs::permissions(temporary, status.permissions() & fs::perms::mask, fs::perm_options::replace, error);
-    ok = !error;
-  }
-  if (ok) {
-    fs::rename(temporary, target, error);
-    ok = !error;
-  }
-  if (!ok) fs::remove(temporary, error);
-  return ok;
 }
 
-bool OverwriteFileBytes(const std::string& path, std::uint64_t offset, ByteSpan bytes,
-                        WhenMissing missing) {
-  if (path.empty() || offset > static_cast<std::uint64_t>(LONG_MAX)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "r+b");
-  if (file == nullptr && missing == WhenMissing::CreateEmpty) {
-    // Only a path that names nothing is created; exclusive creation makes
-    // sure no file that appeared meanwhile is emptied.
-    std::error_code error;
-    if (fs::symlink_status(fs::path(path), error).type() == fs::file_type::not_found)
-      file = std::fopen(path.c_str(), "wbx");
+WriteResult BeginReplacement(const std::string& path, std::span<const ByteSpan> parts, PendingReplacement& pending) {
+  pending = {};
+  WriteResult result = ResolveWriteTarget(path, pending.target);
+  if (!result) return result;
+  pending.fd = CreateTemporary(pending.target.folder, pending.temporary);
+  if (pending.fd < 0) {
+    const int error = errno;
+    pending.temporary.clear();
+    return Failure(WriteStage::Temporary, error);
   }
-  if (file == nullptr) return false;
-  bool ok = std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
-  ok = ok && WriteAll(file, bytes);
-  return Finish(file, ok && FlushToDisk(file));
+  std::uint64_t offset = 0;
+  for (ByteSpan part : parts) {
+    if (!calls::WriteAllAt(pending.fd, part.data(), part.size(), offset)) {
+      result = Failure(WriteStage::Data, errno);
+      AbandonReplacement(pending);
+      return result;
+    }
+    offset += part.size();
+  }
+  if (pending.target.exists && calls::ChangeMode(pending.fd, pending.target.mode) != 0) {
+    result = Failure(WriteStage::Data, errno);
+    AbandonReplacement(pending);
+    return result;
+  }
+  return {};
+}
+
+WriteResult FinishReplacement(PendingReplacement& pending) {
+  if (pending.fd < 0) return Failure(WriteStage::Data, EBADF);
+  const bool synced = Synced(pending.fd);
+  int error = errno;
+  const int fd = pending.fd;
+  pending.fd = -1;
+  const bool closed = calls::Close(fd) == 0;
+  if (synced && !closed) error = errno;
+  if (synced && closed) return {};
+  WriteResult result = Failure(WriteStage::Data, error);
+  AbandonReplacement(pending);
+  return result;
+}
+
+WriteResult CommitReplacement(PendingReplacement& pending) {
+  if (pending.temporary.empty() || pending.fd >= 0) return Failure(WriteStage::Rename, EBADF);
+  if (calls::Rename(pending.temporary.c_str(), pending.target.path.c_str()) != 0) {
+    WriteResult result = Failure(WriteStage::Rename, errno);
+    AbandonReplacement(pending);
+    return result;
+  }
+  pending.temporary.clear();
+  return {};
+}
+
+WriteResult SyncFolder(const std::string& folder) {
+  const int fd = calls::OpenFolder(folder.c_str());
+  if (fd < 0) return Failure(WriteStage::Folder, errno, true);
+  const bool synced = Synced(fd);
+  int error = errno;
+  const bool closed = calls::Close(fd) == 0;
+  if (synced && !closed) error = errno;
+  if (synced && closed) return {};
+  return Failure(WriteStage::Folder, error, true);
+}
+
+void AbandonReplacement(PendingReplacement& pending) {
+  if (pending.fd >= 0) {
+    ::close(pending.fd);
+    pending.fd = -1;
+  }
+  if (!pending.temporary.empty()) {
+    ::unlink(pending.temporary.c_str());
+    pending.temporary.clear();
+  }
+}
+
+WriteResult ReplaceFile(const std::string& path, std::initializer_list<ByteSpan> parts) {
+  PendingReplacement pending;
+  WriteResult result = BeginReplacement(path, std::span<const ByteSpan>(parts.begin(), parts.size()), pending);
+  if (result) result = FinishReplacement(pending);
+  if (result) result = CommitReplacement(pending);
+  if (result) result = SyncFolder(pending.target.folder);
+  return result;
+}
+
+WriteResult PatchFileInPlace(const std::string& path, std::uint64_t expectedSize, std::span<const FilePatch> patches) {
+  for (const FilePatch& patch : patches) {
+    if (patch.offset > expectedSize || patch.bytes.size() > expectedSize - patch.offset)
+      return Failure(WriteStage::Target, EINVAL);
+  }
+  WriteTarget target;
+  WriteResult result = ResolveWriteTarget(path, target);
+  if (!result) return result;
+  if (!target.exists) return Failure(WriteStage::Changed, ENOENT);
+  const int fd = calls::OpenForUpdate(target.path.c_str());
+  if (fd < 0) return Failure(WriteStage::Target, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != expectedSize) {
+    ::close(fd);
+    return Failure(WriteStage::Changed, ESTALE);
+  }
+  bool changed = false;
+  for (std::size_t i = 0; i < patches.size(); ++i) {
+    const FilePatch& patch = patches[i];
+    std::size_t written = 0;
+    const bool ok = calls::WriteAllAt(fd, patch.bytes.data(), patch.bytes.size(), patch.offset, &written);
+    changed = changed || written > 0;
+    if (!ok || !Synced(fd)) {
+      result = Failure(WriteStage::Data, errno, changed);
+      result.failedPatch = static_cast<int>(i);
+      result.failedPatchWritten = written > 0;
+      ::close(fd);
+      return result;
+    }
+  }
+  if (calls::Close(fd) != 0) {
+    // Every patch was synced: the close's failure leaves them in the file.
+    result = Failure(WriteStage::Data, errno, changed);
+    result.failedPatch = static_cast<int>(patches.size());
+    return result;
+  }
+  return {};
 }
 
 }  // namespace kelmarin

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+
+#include "model/bytes.h"
 
 namespace kelmarin {
 namespace {
 
-std::string HexByte(std::uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-  return text;
-}
+std::string HexByte(std::uint8_t value) { return "0x" + HexDigits(value); }
 
 std::string Quoted(const TrdCatalogueEntry& entry) { return "\"" + TrdEntryLabel(entry) + "\""; }
 
@@ -23,22 +20,6 @@ std::string TrackAndSector(int track, int sector) {
   return "track " + std::to_string(track) + ", sector " + std::to_string(sector);
 }
 
-// The name as compared: up to the first zero byte, trailing blanks dropped.
-std::string_view TrimmedName(const std::string& name) {
-  std::string_view view(name);
-  while (!view.empty() && view.back() == ' ') view.remove_suffix(1);
-  return view;
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-void PutLittleEndian16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 // The sectors an entry's length needs, rounded up.
 int SectorsForLength(std::uint16_t length) { return (length + 255) / 256; }
@@ -56,7 +37,7 @@ bool ReadTrdDiskInfo(std::span<const std::uint8_t> image, TrdDiskInfo& info) {
   info.firstFreeTrack = sector[kTrdInfoFirstFreeTrack];
   info.diskType = sector[kTrdInfoDiskType];
   info.fileCount = sector[kTrdInfoFileCount];
-  info.freeSectors = static_cast<std::uint16_t>(sector[kTrdInfoFreeSectors] | (sector[kTrdInfoFreeSectors + 1] << 8));
+  info.freeSectors = ReadLittleEndian16(sector, kTrdInfoFreeSectors);
   info.idByte = sector[kTrdInfoIdByte];
   info.deletedCount = sector[kTrdInfoDeletedCount];
   std::copy_n(sector.begin() + kTrdInfoLabel, info.label.size(), info.label.begin());
@@ -83,20 +64,18 @@ std::vector<TrdCatalogueEntry> ReadTrdFileCatalogue(std::span<const std::uint8_t
 }
 
 std::string TrdEntryLabel(const TrdCatalogueEntry& entry) {
-  std::string label(TrimmedName(TrdEntryNameBytes(entry)));
+  std::string label(TrimTrailingBlanks(TrdEntryNameBytes(entry)));
   label += '.';
   if (entry.type != 0) label += static_cast<char>(entry.type);
   return label;
 }
 
-std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
-  std::vector<std::string> problems;
-  TrdDiskInfo info;
-  if (!ReadTrdDiskInfo(image, info)) {
-    problems.push_back("the image is " + std::to_string(image.size()) +
-                       " bytes, too short to hold the disk info sector");
-    return problems;
-  }
+namespace {
+
+using Problems = std::vector<std::string>;
+
+// The disk info's id byte and disk type, and the image's size for that type.
+void CheckDiskFormat(std::span<const std::uint8_t> image, const TrdDiskInfo& info, Problems& problems) {
   if (info.idByte != kTrDosIdByte) problems.push_back("the TR-DOS id byte is " + HexByte(info.idByte) + ", not 0x10");
   const TrdDiskGeometry geometry = TrdGeometryForType(info.diskType);
   if (geometry.cylinders == 0) {
@@ -105,8 +84,10 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
     problems.push_back("the image is " + std::to_string(image.size()) + " bytes; a disk of type " +
                        HexByte(info.diskType) + " holds " + std::to_string(geometry.imageSize()));
   }
+}
 
-  const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
+// The disk info's file and deleted-file counts against the catalogue.
+void CheckFileCounts(const TrdDiskInfo& info, const std::vector<TrdCatalogueEntry>& entries, Problems& problems) {
   if (entries.size() != info.fileCount)
     problems.push_back("the disk info counts " + std::to_string(info.fileCount) + " files, the catalogue holds " +
                        std::to_string(entries.size()));
@@ -114,7 +95,11 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
   if (deleted != info.deletedCount)
     problems.push_back("the disk info counts " + std::to_string(info.deletedCount) + " deleted files, " +
                        std::to_string(deleted) + " entries are marked deleted");
+}
 
+// The first free sector's place and the free-sector count it implies.
+void CheckFreeSpace(const TrdDiskInfo& info, Problems& problems) {
+  const TrdDiskGeometry geometry = TrdGeometryForType(info.diskType);
   if (info.firstFreeSector >= kTrdSectorsPerTrack) {
     problems.push_back("the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15");
   } else if (info.firstFreeTrack == 0) {
@@ -131,7 +116,12 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
                          std::to_string(expected) + " after its first free sector (" +
                          TrackAndSector(info.firstFreeTrack, info.firstFreeSector) + ")");
   }
+}
 
+// Each entry's first sector, its extent within the image and the used
+// space, and its length against its sectors.
+void CheckEntryPlaces(std::span<const std::uint8_t> image, const TrdDiskInfo& info,
+                      const std::vector<TrdCatalogueEntry>& entries, Problems& problems) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrdCatalogueEntry& e = entries[i];
     if (e.firstSector >= kTrdSectorsPerTrack)
@@ -146,28 +136,46 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
       problems.push_back(EntryName(i, e) + " is " + std::to_string(e.length) + " bytes long but has only " +
                          std::to_string(e.sectors) + " sectors");
   }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image) {
+  Problems problems;
+  TrdDiskInfo info;
+  if (!ReadTrdDiskInfo(image, info)) {
+    problems.push_back("the image is " + std::to_string(image.size()) +
+                       " bytes, too short to hold the disk info sector");
+    return problems;
+  }
+  const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
+  CheckDiskFormat(image, info, problems);
+  CheckFileCounts(info, entries, problems);
+  CheckFreeSpace(info, problems);
+  CheckEntryPlaces(image, info, entries, problems);
   return problems;
 }
 
-TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector) {
-  TrdEntryMatch match;
+bool FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector, int& index,
+                  std::string& error) {
   if (selector.empty()) {
-    match.error = "no entry named";
-    return match;
+    error = "no entry named";
+    return false;
   }
   if (selector.front() == '#') {
     const std::string_view digits = selector.substr(1);
-    unsigned index = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    unsigned number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      match.error = "\"" + std::string(selector) + "\" is not an entry index (#0, #1, ...)";
-    } else if (index >= entries.size()) {
-      match.error = "there is no entry #" + std::string(digits) + "; the catalogue holds " +
-                    std::to_string(entries.size());
-    } else {
-      match.index = static_cast<int>(index);
+      error = "\"" + std::string(selector) + "\" is not an entry index (#0, #1, ...)";
+      return false;
     }
-    return match;
+    if (number >= entries.size()) {
+      error = "there is no entry #" + std::string(digits) + "; the catalogue holds " + std::to_string(entries.size());
+      return false;
+    }
+    index = static_cast<int>(number);
+    return true;
   }
 
   // The whole text as a name, and, when it ends in "." and one character,
@@ -180,21 +188,23 @@ TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::stri
     const TrdCatalogueEntry& e = entries[i];
     if (IsDeletedTrdEntry(e)) continue;
     const std::string nameBytes = TrdEntryNameBytes(e);
-    const std::string_view name = TrimmedName(nameBytes);
+    const std::string_view name = TrimTrailingBlanks(nameBytes);
     const bool byName = name == wholeName;
     const bool byNameAndType = typed && name == typedName && e.type == static_cast<std::uint8_t>(selector.back());
     if (byName || byNameAndType) found.push_back(static_cast<int>(i));
   }
   if (found.size() == 1) {
-    match.index = found.front();
-  } else if (found.empty()) {
-    match.error = "no entry is named \"" + std::string(selector) + "\"";
-  } else {
-    match.error = "\"" + std::string(selector) + "\" names " + std::to_string(found.size()) + " entries (";
-    for (std::size_t i = 0; i < found.size(); ++i) match.error += (i ? ", #" : "#") + std::to_string(found[i]);
-    match.error += "); give its type (NAME.T) or its index (#N)";
+    index = found.front();
+    return true;
   }
-  return match;
+  if (found.empty()) {
+    error = "no entry is named \"" + std::string(selector) + "\"";
+  } else {
+    error = "\"" + std::string(selector) + "\" names " + std::to_string(found.size()) + " entries (";
+    for (std::size_t i = 0; i < found.size(); ++i) error += (i ? ", #" : "#") + std::to_string(found[i]);
+    error += "); give its type (NAME.T) or its index (#N)";
+  }
+  return false;
 }
 
 ScreenImage ReadScreenAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t end) {
@@ -211,21 +221,30 @@ ScreenImage ReadTrdEntryScreen(std::span<const std::uint8_t> image, const TrdCat
   return ReadScreenAt(image, static_cast<std::size_t>(entry.offset()), image.size());
 }
 
-std::string PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImage& screen) {
+bool PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImage& screen, std::string& error) {
   const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
-  if (index < 0 || std::size_t(index) >= entries.size())
-    return "there is no entry #" + std::to_string(index) + "; the catalogue holds " + std::to_string(entries.size());
-  const TrdCatalogueEntry& e = entries[index];
-  if (IsDeletedTrdEntry(e)) return EntryName(index, e) + " is deleted";
-  if (e.sectors < kScreenSectors)
-    return EntryName(index, e) + " has " + std::to_string(e.sectors) + " sectors; a screen needs 27";
-  // Track 0 is the catalogue and the disk info sector; a screen written there
-  // would destroy the disk's directory.
-  if (e.firstTrack == 0) return EntryName(index, e) + " starts on track 0, which holds the catalogue";
+  if (index < 0 || std::size_t(index) >= entries.size()) {
+    error = "there is no entry #" + std::to_string(index) + "; the catalogue holds " + std::to_string(entries.size());
+    return false;
+  }
+  const TrdCatalogueEntry& e = entries[static_cast<std::size_t>(index)];
   const std::size_t offset = static_cast<std::size_t>(e.offset());
-  if (offset + kScreenSize > image.size()) return EntryName(index, e) + " runs past the end of the image";
-  std::copy(screen.begin(), screen.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
-  return {};
+  if (IsDeletedTrdEntry(e)) {
+    error = EntryName(static_cast<std::size_t>(index), e) + " is deleted";
+  } else if (e.sectors < kScreenSectors) {
+    error = EntryName(static_cast<std::size_t>(index), e) + " has " + std::to_string(e.sectors) +
+            " sectors; a screen needs 27";
+  } else if (e.firstTrack == 0) {
+    // Track 0 is the catalogue and the disk info sector; a screen written
+    // there would destroy the disk's directory.
+    error = EntryName(static_cast<std::size_t>(index), e) + " starts on track 0, which holds the catalogue";
+  } else if (offset + kScreenSize > image.size()) {
+    error = EntryName(static_cast<std::size_t>(index), e) + " runs past the end of the image";
+  } else {
+    std::copy(screen.begin(), screen.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+  }
+  return false;
 }
 
 std::array<std::uint8_t, 8> TrdNameFromText(std::string_view text) {
@@ -235,89 +254,81 @@ std::array<std::uint8_t, 8> TrdNameFromText(std::string_view text) {
   return name;
 }
 
-TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view nameText, const ScreenImage& screen) {
-  TrdAddResult result;
-  TrdDiskInfo info;
-  if (!ReadTrdDiskInfo(image, info)) {
-    result.error = "the image is " + std::to_string(image.size()) + " bytes, too short to be a TR-DOS disk";
-    return result;
-  }
+namespace {
+
+// Where a new 27-sector file can go: the first free sector, when the disk
+// info and the catalogue agree well enough that writing there can hit no
+// other file and not the catalogue's own track.
+bool FindRoomForScreen(std::span<const std::uint8_t> image, const TrdDiskInfo& info,
+                       const std::vector<TrdCatalogueEntry>& entries, std::string& error) {
+  const std::string where = TrackAndSector(info.firstFreeTrack, info.firstFreeSector);
   if (info.idByte != kTrDosIdByte) {
-    result.error = "the TR-DOS id byte is " + HexByte(info.idByte) + ", not 0x10; refusing to write";
-    return result;
-  }
-  const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
-  if (info.fileCount >= kTrdMaxFiles || entries.size() >= kTrdMaxFiles) {
-    result.error = "the catalogue is full (128 files)";
-    return result;
-  }
-  if (entries.size() != info.fileCount) {
-    result.error = "the disk info counts " + std::to_string(info.fileCount) + " files, the catalogue holds " +
-                   std::to_string(entries.size()) + "; refusing to write";
-    return result;
-  }
-  if (info.firstFreeSector >= kTrdSectorsPerTrack) {
-    result.error = "the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15; refusing to write";
-    return result;
-  }
-  if (info.firstFreeTrack == 0) {
-    result.error = "the first free sector (" + TrackAndSector(0, info.firstFreeSector) +
-                   ") lies on track 0, which holds the catalogue; refusing to write";
-    return result;
-  }
-  if (info.freeSectors < kScreenSectors) {
-    result.error = "the disk is full: " + std::to_string(info.freeSectors) + " free sectors, a screen needs 27";
-    return result;
-  }
-  const TrdDiskGeometry geometry = TrdGeometryForType(info.diskType);
-  if (geometry.cylinders == 0) {
-    result.error = "the disk type " + HexByte(info.diskType) + " is none of 0x16-0x19; refusing to write";
-    return result;
-  }
-  const int first = info.firstFreeIndex();
-  const std::size_t offset = std::size_t(first) * kTrdSectorSize;
-  if (first + kScreenSectors > geometry.totalSectors()) {
-    result.error = "the disk is full: the free space at " + TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
-                   " runs past the end of the disk";
-    return result;
-  }
-  if (offset + kScreenSize > image.size()) {
+    error = "the TR-DOS id byte is " + HexByte(info.idByte) + ", not 0x10; refusing to write";
+  } else if (info.fileCount >= kTrdMaxFiles || entries.size() >= kTrdMaxFiles) {
+    error = "the catalogue is full (128 files)";
+  } else if (entries.size() != info.fileCount) {
+    error = "the disk info counts " + std::to_string(info.fileCount) + " files, the catalogue holds " +
+            std::to_string(entries.size()) + "; refusing to write";
+  } else if (info.firstFreeSector >= kTrdSectorsPerTrack) {
+    error = "the first free sector " + std::to_string(info.firstFreeSector) + " is not 0-15; refusing to write";
+  } else if (info.firstFreeTrack == 0) {
+    error = "the first free sector (" + TrackAndSector(0, info.firstFreeSector) +
+            ") lies on track 0, which holds the catalogue; refusing to write";
+  } else if (info.freeSectors < kScreenSectors) {
+    error = "the disk is full: " + std::to_string(info.freeSectors) + " free sectors, a screen needs 27";
+  } else if (TrdGeometryForType(info.diskType).cylinders == 0) {
+    error = "the disk type " + HexByte(info.diskType) + " is none of 0x16-0x19; refusing to write";
+  } else if (info.firstFreeIndex() + kScreenSectors > TrdGeometryForType(info.diskType).totalSectors()) {
+    error = "the disk is full: the free space at " + where + " runs past the end of the disk";
+  } else if (std::size_t(info.firstFreeIndex()) * kTrdSectorSize + kScreenSize > image.size()) {
     // The disk has room but the image was cut short: it is not grown.
-    result.error = "the image is " + std::to_string(image.size()) + " bytes, cut short: the free space at " +
-                   TrackAndSector(info.firstFreeTrack, info.firstFreeSector) +
-                   " runs past the end of the image; refusing to write";
-    return result;
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (EntryStartIndex(entries[i]) + entries[i].sectors > first) {
-      result.error = EntryName(i, entries[i]) + " reaches past the first free sector (" +
-                     TrackAndSector(info.firstFreeTrack, info.firstFreeSector) + "); refusing to write";
-      return result;
+    error = "the image is " + std::to_string(image.size()) + " bytes, cut short: the free space at " + where +
+            " runs past the end of the image; refusing to write";
+  } else {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (EntryStartIndex(entries[i]) + entries[i].sectors > info.firstFreeIndex()) {
+        error = EntryName(i, entries[i]) + " reaches past the first free sector (" + where + "); refusing to write";
+        return false;
+      }
     }
+    return true;
   }
-  const std::array<std::uint8_t, 8> name = TrdNameFromText(nameText);
+  return false;
+}
+
+// A name a new "C" file can take: not empty, not read as the catalogue's end
+// or a deleted mark, and no live "C" file of the same name.
+bool CheckNewScreenName(std::string_view nameText, const std::array<std::uint8_t, 8>& name,
+                        const std::vector<TrdCatalogueEntry>& entries, std::string& error) {
   if (name[0] == 0 || name[0] == kTrdDeletedMark || TrimTrailingBlanks(nameText).empty()) {
-    result.error = "\"" + std::string(nameText) + "\" cannot be a file name";
-    return result;
+    error = "\"" + std::string(nameText) + "\" cannot be a file name";
+    return false;
   }
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (!IsDeletedTrdEntry(entries[i]) && entries[i].name == name && entries[i].type == 'C') {
-      result.error = "a file " + Quoted(entries[i]) + " exists already (" + EntryName(i, entries[i]) + ")";
-      return result;
+      error = "a file " + Quoted(entries[i]) + " exists already (" + EntryName(i, entries[i]) + ")";
+      return false;
     }
   }
+  return true;
+}
 
-  std::copy(screen.begin(), screen.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+// Writes the screen at the first free sector, its entry right after the
+// last one (the catalogue kept ended after it), and the disk info's new
+// first free sector, file count and free-sector count.
+void WriteScreenFile(std::span<std::uint8_t> image, const TrdDiskInfo& info, std::size_t slotIndex,
+                     const std::array<std::uint8_t, 8>& name, const ScreenImage& screen) {
+  const int first = info.firstFreeIndex();
+  std::copy(screen.begin(), screen.end(), image.begin() + std::ptrdiff_t(first) * std::ptrdiff_t(kTrdSectorSize));
 
-  const std::size_t slot = entries.size() * kTrdEntrySize;
+  const std::size_t slot = slotIndex * kTrdEntrySize;
   std::copy(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(slot));
   image[slot + 8] = 'C';
-  PutLittleEndian16(image, slot + 9, kScreenStartAddress);
-  PutLittleEndian16(image, slot + 11, kScreenLength);
+  WriteLittleEndian16(image, slot + 9, kScreenStartAddress);
+  WriteLittleEndian16(image, slot + 11, kScreenLength);
   image[slot + 13] = kScreenSectors;
   image[slot + 14] = info.firstFreeSector;
   image[slot + 15] = info.firstFreeTrack;
-  // Keep the catalogue ended right after the new entry.
   if (slot + kTrdEntrySize < kTrdFileCatalogueBytes) image[slot + kTrdEntrySize] = 0;
 
   const int next = first + kScreenSectors;
@@ -325,10 +336,25 @@ TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name
   sector[kTrdInfoFirstFreeSector] = static_cast<std::uint8_t>(next % kTrdSectorsPerTrack);
   sector[kTrdInfoFirstFreeTrack] = static_cast<std::uint8_t>(next / kTrdSectorsPerTrack);
   sector[kTrdInfoFileCount] = static_cast<std::uint8_t>(info.fileCount + 1);
-  PutLittleEndian16(sector, kTrdInfoFreeSectors, static_cast<std::uint16_t>(info.freeSectors - kScreenSectors));
+  WriteLittleEndian16(sector, kTrdInfoFreeSectors, static_cast<std::uint16_t>(info.freeSectors - kScreenSectors));
+}
 
-  result.index = static_cast<int>(entries.size());
-  return result;
+}  // namespace
+
+bool AddScreenToTrd(std::span<std::uint8_t> image, std::string_view nameText, const ScreenImage& screen, int& index,
+                    std::string& error) {
+  TrdDiskInfo info;
+  if (!ReadTrdDiskInfo(image, info)) {
+    error = "the image is " + std::to_string(image.size()) + " bytes, too short to be a TR-DOS disk";
+    return false;
+  }
+  const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
+  const std::array<std::uint8_t, 8> name = TrdNameFromText(nameText);
+  if (!FindRoomForScreen(image, info, entries, error) || !CheckNewScreenName(nameText, name, entries, error))
+    return false;
+  WriteScreenFile(image, info, entries.size(), name, screen);
+  index = static_cast<int>(entries.size());
+  return true;
 }
 
 }  // namespace kelmarin

@@ -77,12 +77,10 @@ std::vector<std::string> CheckTrdImage(std::span<const std::uint8_t> image);
 
 // An entry named by "#N" (catalogue index from 0) or by its name, trailing
 // blanks optional, optionally followed by "." and its type character.
-// Deleted entries are found by index only. index is -1 when error says why.
-struct TrdEntryMatch {
-  int index = -1;
-  std::string error;
-};
-TrdEntryMatch FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector);
+// Deleted entries are found by index only. False, with index untouched, when
+// no single entry is named; error says why.
+bool FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view selector, int& index,
+                  std::string& error);
 
 // 6912 bytes from offset; bytes at or after end (or after the buffer) read as 0.
 ScreenImage ReadScreenAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t end);
@@ -91,25 +89,23 @@ ScreenImage ReadScreenAt(std::span<const std::uint8_t> bytes, std::size_t offset
 // entry's first sector, whatever its type and length.
 ScreenImage ReadTrdEntryScreen(std::span<const std::uint8_t> image, const TrdCatalogueEntry& entry);
 
-// Writes the screen over entry index in place. Refused (error text, image
-// unchanged) for an entry of fewer than 27 sectors, a deleted entry, one
+// Writes the screen over entry index in place. Refused (false, error says
+// why, image unchanged) for an entry of fewer than 27 sectors, a deleted entry, one
 // that starts on track 0 (the catalogue's track) or one whose 6912 bytes
 // would run past the end of the image.
-std::string PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImage& screen);
+bool PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImage& screen, std::string& error);
 
 // The eight name bytes for a text: its first 8 bytes, blanks after.
 std::array<std::uint8_t, 8> TrdNameFromText(std::string_view text);
 
 // Adds the screen as a new 27-sector "C" file (start 16384, length 6912) at
 // the first free sector, and updates the catalogue and the disk info sector.
-// Refused, with the image unchanged, when the disk is full, the catalogue
+// index is the new entry's. Refused (false, error says why, the image and
+// index unchanged) when the disk is full, the catalogue
 // holds 128 files, a file of that name and type exists, or the disk info
 // and the catalogue disagree so that writing could hit another file or the
 // catalogue's own track 0.
-struct TrdAddResult {
-  int index = -1;
-  std::string error;
-};
-TrdAddResult AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name, const ScreenImage& screen);
+bool AddScreenToTrd(std::span<std::uint8_t> image, std::string_view name, const ScreenImage& screen, int& index,
+                    std::string& error);
 
 }  // namespace kelmarin

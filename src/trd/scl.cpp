@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "model/bytes.h"
 #include "trd/disk.h"
 
 namespace kelmarin {
@@ -21,6 +22,31 @@ std::uint32_t ByteSwapped(std::uint32_t v) {
 
 }  // namespace
 
+std::size_t ReadSclHeadersPresent(std::span<const std::uint8_t> bytes, SclArchive& archive) {
+  archive = SclArchive{};
+  if (!HasSclSignature(bytes) || bytes.size() <= kSclSignature.size()) return 0;
+  const std::size_t count = bytes[kSclSignature.size()];
+  const std::size_t headersStart = kSclSignature.size() + 1;
+  const std::size_t whole = std::min(count, (bytes.size() - headersStart) / kSclHeaderSize);
+  std::size_t offset = headersStart + count * kSclHeaderSize;
+  for (std::size_t i = 0; i < whole; ++i) {
+    // A header is a catalogue entry cut short before its sector and track.
+    std::uint8_t entryBytes[kTrdEntrySize] = {};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(headersStart + i * kSclHeaderSize), kSclHeaderSize,
+                entryBytes);
+    archive.entries.push_back(ParseTrdEntry(entryBytes));
+    archive.dataOffsets.push_back(offset);
+    offset += std::size_t(archive.entries.back().sectors) * kTrdSectorSize;
+  }
+  archive.dataEnd = offset;
+  return count;
+}
+
+std::uint32_t SclChecksum(std::span<const std::uint8_t> bytes, std::size_t end) {
+  const std::size_t summed = std::min(end, bytes.size());
+  return std::accumulate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(summed), std::uint32_t{0});
+}
+
 bool ReadSclArchive(std::span<const std::uint8_t> bytes, SclArchive& archive, std::string& error) {
   archive = SclArchive{};
   if (!HasSclSignature(bytes)) {
@@ -31,32 +57,17 @@ bool ReadSclArchive(std::span<const std::uint8_t> bytes, SclArchive& archive, st
     error = "it ends before its entry count";
     return false;
   }
-  const std::size_t count = bytes[kSclSignature.size()];
-  const std::size_t headersStart = kSclSignature.size() + 1;
-  const std::size_t dataStart = headersStart + count * kSclHeaderSize;
-  if (bytes.size() < dataStart) {
+  const std::size_t count = ReadSclHeadersPresent(bytes, archive);
+  if (archive.entries.size() < count) {
+    archive = SclArchive{};
     error = "it ends inside its " + std::to_string(count) + " file headers";
     return false;
   }
-  std::size_t offset = dataStart;
-  for (std::size_t i = 0; i < count; ++i) {
-    // A header is a catalogue entry cut short before its sector and track.
-    std::uint8_t entryBytes[kTrdEntrySize] = {};
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(headersStart + i * kSclHeaderSize), kSclHeaderSize,
-                entryBytes);
-    archive.entries.push_back(ParseTrdEntry(entryBytes));
-    archive.dataOffsets.push_back(offset);
-    offset += std::size_t(archive.entries.back().sectors) * kTrdSectorSize;
-  }
-  archive.dataEnd = offset;
-  const std::size_t summed = std::min(archive.dataEnd, bytes.size());
-  archive.computedChecksum = std::accumulate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(summed),
-                                             std::uint32_t{0});
+  archive.computedChecksum = SclChecksum(bytes, archive.dataEnd);
   if (bytes.size() >= archive.dataEnd + 4) {
     const std::size_t at = archive.dataEnd;
     archive.checksumPresent = true;
-    archive.storedChecksum = std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-                             (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+    archive.storedChecksum = ReadLittleEndian32(bytes, at);
     archive.trailingBytes = bytes.size() - (at + 4);
   }
   return true;
@@ -94,6 +105,41 @@ std::vector<std::string> CheckSclArchive(std::span<const std::uint8_t> bytes, co
 ScreenImage ReadSclEntryScreen(std::span<const std::uint8_t> bytes, const SclArchive& archive, std::size_t index) {
   if (index >= archive.dataOffsets.size()) return ScreenImage{};
   return ReadScreenAt(bytes, archive.dataOffsets[index], archive.dataEnd);
+}
+
+SclPutResult PutScreenIntoScl(std::span<std::uint8_t> bytes, std::size_t index, const ScreenImage& screen) {
+  SclPutResult result;
+  SclArchive archive;
+  if (!ReadSclArchive(bytes, archive, result.error)) {
+    result.refusal = SclPutRefusal::NotAnArchive;
+    return result;
+  }
+  if (index >= archive.entries.size()) {
+    result.refusal = SclPutRefusal::NoSuchEntry;
+    result.error = "the archive has no entry #" + std::to_string(index) + " (it holds " +
+                   std::to_string(archive.entries.size()) + ")";
+    return result;
+  }
+  const TrdCatalogueEntry& entry = archive.entries[index];
+  const std::string name = "entry #" + std::to_string(index) + " \"" + TrdEntryLabel(entry) + "\"";
+  if (entry.sectors < kScreenSectors) {
+    result.refusal = SclPutRefusal::EntryTooSmall;
+    result.error = name + " has " + std::to_string(entry.sectors) + " sectors, fewer than the " +
+                   std::to_string(kScreenSectors) + " a screen fills";
+    return result;
+  }
+  if (!archive.checksumPresent) {
+    // The data of some entry, or the checksum itself, lies past the end.
+    result.refusal = SclPutRefusal::DataPastEnd;
+    result.error = "the archive is " + std::to_string(bytes.size()) + " bytes; its data and checksum need " +
+                   std::to_string(archive.dataEnd + 4);
+    return result;
+  }
+  result.dataOffset = archive.dataOffsets[index];
+  result.checksumOffset = archive.dataEnd;
+  std::copy(screen.begin(), screen.end(), bytes.begin() + static_cast<std::ptrdiff_t>(result.dataOffset));
+  WriteLittleEndian32(bytes, result.checksumOffset, SclChecksum(bytes, archive.dataEnd));
+  return result;
 }
 
 }  // namespace kelmarin

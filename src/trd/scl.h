@@ -45,4 +45,37 @@ std::vector<std::string> CheckSclArchive(std::span<const std::uint8_t> bytes, co
 // 6912 bytes from the entry's data; bytes past the data area read as 0.
 ScreenImage ReadSclEntryScreen(std::span<const std::uint8_t> bytes, const SclArchive& archive, std::size_t index);
 
+// The archive as far as its headers go, also one cut short inside them, which
+// ReadSclArchive refuses: the whole headers present (at most the entry count),
+// each with where its data would begin, and dataEnd after the data of those.
+// The checksum fields stay unset. Returns the entry count the archive gives;
+// 0, with nothing read, for bytes without the signature and the count.
+std::size_t ReadSclHeadersPresent(std::span<const std::uint8_t> bytes, SclArchive& archive);
+
+// The sum of the first end bytes (all of them when there are fewer), as the
+// archive's checksum counts it: modulo 2^32.
+std::uint32_t SclChecksum(std::span<const std::uint8_t> bytes, std::size_t end);
+
+// Why a screen was not put into an archive.
+enum class SclPutRefusal {
+  None,
+  NotAnArchive,   // no signature, or the bytes end inside the headers
+  NoSuchEntry,    // the index is past the last header
+  EntryTooSmall,  // fewer sectors than a screen fills
+  DataPastEnd,    // the entry's data or the checksum lies past the end of the bytes
+};
+
+struct SclPutResult {
+  SclPutRefusal refusal = SclPutRefusal::None;
+  std::string error;               // a sentence for a refusal
+  std::size_t dataOffset = 0;      // where the screen went
+  std::size_t checksumOffset = 0;  // where the new checksum went (4 bytes)
+};
+
+// Writes the screen over the first 6912 bytes of entry index and then the
+// checksum after the data, the sum of every byte before it, little-endian.
+// Nothing else changes: bytes after the checksum stay as they are and are
+// not counted. Refused, with the bytes unchanged, for the reasons above.
+SclPutResult PutScreenIntoScl(std::span<std::uint8_t> bytes, std::size_t index, const ScreenImage& screen);
+
 }  // namespace kelmarin

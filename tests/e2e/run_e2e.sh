@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The built program in a real X server: started with a screen file, checked
-# pixel by pixel on screen, switched to the ink view with a real Alt+2, ended
-# with a real Ctrl+Q (exit status 0). Every process started here is stopped
-# on the way out, and every wait has a time limit.
-#   run_e2e.sh <kelmarin> <e2e-tool> <corpus-screen-dir>
+# The program in a real X server, installed from the build into a temporary
+# folder and started as a desktop starts it, through the Exec line of its
+# desktop entry: with a screen file, checked pixel by pixel on screen,
+# switched to the ink view with a real Alt+2, ended with a real Ctrl+Q (exit
+# status 0); then its placement: at (381,118) on a 1600x900 screen where the
+# whole frame fits, moved onto a 1366x768 screen where it would not. Every
+# process started here is stopped on the way out, and every wait has a time
+# limit.
+#   run_e2e.sh <build-dir> <e2e-tool> <corpus-screen-dir>
 set -uo pipefail
 
-kelmarin=$1
+build=$1
 tool=$2
 corpus=$3
 
@@ -44,16 +48,34 @@ wait_for() {
   return 1
 }
 
+# The installation the desktop entry belongs to.
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+installed="$work/root/usr"
+entry="$installed/share/applications/kelmarin.desktop"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[[ -n "$exec_line" ]] || fail "$entry has no Exec line"
+
+# The Exec line as a desktop runs it for one file: %f becomes the file as one
+# argument, %% a percent sign; the other field codes take nothing here.
+expand_exec() {
+  local file=$1 word
+  local -a words
+  read -ra words <<<"$exec_line"
+  launch=()
+  for word in "${words[@]}"; do
+    case $word in
+      %f | %F | %u | %U) launch+=("$file") ;;
+      %[dDnNickvm]) ;;
+      *) launch+=("${word//%%/%}") ;;
+    esac
+  done
+}
+
 # No desktop around the program: Qt's own widgets and dialogs.
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION \
   QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE WAYLAND_DISPLAY XAUTHORITY
 export QT_QPA_PLATFORM=xcb
-
-# A free display of its own.
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
 
 # A window manager with no key bindings, so the keys reach the program.
 cat >"$work/rc.xml" <<'EOF'
@@ -66,10 +88,66 @@ cat >"$work/rc.xml" <<'EOF'
   <mouse></mouse>
 </openbox_config>
 EOF
-openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
-wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not take the screen"
+
+# A free display of its own, $1 wide and $2 high, with the window manager:
+# sets DISPLAY and adds both processes to those stopped on the way out.
+start_display() {
+  local tag="$1x$2"
+  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp -noreset 3>"$work/display-$tag" 2>"$work/xvfb-$tag.log" &
+  pids+=($!)
+  wait_for 100 test -s "$work/display-$tag" || fail "Xvfb did not start: $(cat "$work/xvfb-$tag.log")"
+  export DISPLAY=":$(head -n1 "$work/display-$tag")"
+  openbox --sm-disable --config-file "$work/rc.xml" >"$work/openbox-$tag.log" 2>&1 &
+  pids+=($!)
+  wait_for 100 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+  wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not take the screen"
+}
+
+# The program's window (waited for) and its frame: sets window, X, Y, WIDTH,
+# HEIGHT (the client), FRAME_X, FRAME_Y, FRAME_W, FRAME_H (the outer frame).
+find_window() {
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kelmarin 1\.0h$' | head -n1)
+  [[ -n "$window" ]] || fail "the window did not show (log: $(cat "$work/kelmarin.log"))"
+  timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+  # The program may move its window once its frame is known: the geometry
+  # is read once it has held still for a moment.
+  local previous="" current=""
+  for _ in $(seq 30); do
+    current=$(timeout 10 xwininfo -id "$window" | grep -E "Absolute|Width|Height")
+    [[ -n "$current" && "$current" == "$previous" ]] && break
+    previous=$current
+    sleep 0.2
+  done
+  local info extents frame_left frame_right frame_top frame_bottom
+  info=$(timeout 10 xwininfo -id "$window") || fail "cannot read the window's geometry"
+  field() { sed -n "s/^ *$1: *//p" <<<"$info" | head -n1; }
+  X=$(field "Absolute upper-left X")
+  Y=$(field "Absolute upper-left Y")
+  WIDTH=$(field "Width")
+  HEIGHT=$(field "Height")
+  extents=$(timeout 10 xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r frame_left frame_right frame_top frame_bottom <<<"${extents:-0,0,0,0}"
+  FRAME_X=$((X - frame_left))
+  FRAME_Y=$((Y - frame_top))
+  FRAME_W=$((WIDTH + frame_left + frame_right))
+  FRAME_H=$((HEIGHT + frame_top + frame_bottom))
+  echo "e2e: window $window: client ${WIDTH}x${HEIGHT} at ($X,$Y), frame ${FRAME_W}x${FRAME_H} at ($FRAME_X,$FRAME_Y)"
+}
+
+# Ends the program with a real Ctrl+Q and checks that it ended with status 0.
+quit_program() {
+  timeout 10 xdotool key --clearmodifiers ctrl+q || fail "cannot press Ctrl+Q"
+  # Bounded wait for the program's own end: polled, then killed after 15 s.
+  # (No watchdog subshell: one stopped early would run this script's traps.)
+  wait_for 150 sh -c "! kill -0 $app 2>/dev/null" || kill -KILL "$app" 2>/dev/null
+  wait "$app"
+  local status=$?
+  [[ $status -ne 137 ]] || fail "Ctrl+Q did not end the program"
+  [[ $status -eq 0 ]] || fail "the program ended with status $status"
+  echo "e2e: ended with status 0"
+}
+
+start_display 1600 900
 
 timeout 10 xdotool mousemove 1 1 || fail "cannot move the pointer"
 
@@ -80,29 +158,33 @@ echo "e2e: showing $screen"
 # the argument must reach the loading byte for byte.
 named="$work/my pic "$'\xe9'".scr"
 cp "$screen" "$named" || fail "cannot copy $screen"
-"$kelmarin" "$named" >"$work/kelmarin.log" 2>&1 &
+
+# The file the desktop entry is started with: a screen, checked on the
+# canvases below. To start the program with a disk image instead, set this to
+# a .trd and check its catalogue in the list where the canvases are checked.
+launch_file=$named
+
+expand_exec "$launch_file"
+echo "e2e: starting ${launch[0]} from $entry"
+PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
 app=$!
 pids+=($app)
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Kelmarin 1\.0h$' | head -n1)
-[[ -n "$window" ]] || fail "the window did not show (log: $(cat "$work/kelmarin.log"))"
-timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
-echo "e2e: window $window"
-
-# Where the window manager put it: the frame's top-left corner and the client size.
-info=$(timeout 10 xwininfo -id "$window") || fail "cannot read the window's geometry"
-field() { sed -n "s/^ *$1: *//p" <<<"$info" | head -n1; }
-X=$(field "Absolute upper-left X")
-Y=$(field "Absolute upper-left Y")
-WIDTH=$(field "Width")
-HEIGHT=$(field "Height")
-extents=$(timeout 10 xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-IFS=, read -r frame_left _ frame_top _ <<<"${extents:-0,0,0,0}"
-echo "e2e: client ${WIDTH}x${HEIGHT} at ($X,$Y), frame extents ${extents:-none}"
+find_window
 [[ $WIDTH -eq 1073 ]] || fail "client width is $WIDTH, not 1073"
 [[ $HEIGHT -gt 510 ]] || fail "client height $HEIGHT leaves no room for the menu bar above 510"
-[[ $((X - frame_left)) -eq 381 && $((Y - frame_top)) -eq 118 ]] ||
-  fail "frame top-left is ($((X - frame_left)),$((Y - frame_top))), not (381,118)"
+[[ $FRAME_X -eq 381 && $FRAME_Y -eq 118 ]] || fail "frame top-left is ($FRAME_X,$FRAME_Y), not (381,118)"
+
+# The desktop pairs the window with its entry by the window class, and shows
+# the program's own icon.
+wm_class=$(timeout 10 xprop -id "$window" WM_CLASS) || fail "cannot read the window class"
+[[ "$wm_class" == *'"kelmarin"' ]] || fail "the window class is $wm_class, not the entry's kelmarin"
+[[ "$(sed -n 's/^StartupWMClass=//p' "$entry")" == kelmarin ]] || fail "the entry's StartupWMClass is not kelmarin"
+# The window manager puts a blank 48 x 48 icon on a window without one; the
+# program's own comes in its sizes from 16 x 16 up (Qt leaves out 256 x 256).
+icons=$(timeout 10 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+[[ "$icons" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]] || fail "the window has not the program's icons, only: ${icons:-none}"
+echo "e2e: $wm_class, icons $icons"
 
 timeout 60 "$tool" check "$window" "$screen" normal 15000 "$work/normal.png" ||
   fail "the canvases do not show the screen"
@@ -111,14 +193,19 @@ timeout 10 xdotool key --clearmodifiers alt+2 || fail "cannot press Alt+2"
 timeout 60 "$tool" check "$window" "$screen" ink 15000 "$work/ink.png" ||
   fail "Alt+2 did not switch the colour canvas to the ink view"
 
-timeout 10 xdotool key --clearmodifiers ctrl+q || fail "cannot press Ctrl+Q"
-# Bounded wait for the program's own end; the watchdog kills it after 15 s.
-(sleep 15 && kill -KILL "$app" 2>/dev/null) &
-watchdog=$!
-pids+=($watchdog)
-wait "$app"
-status=$?
-kill "$watchdog" 2>/dev/null
-[[ $status -ne 137 ]] || fail "Ctrl+Q did not end the program"
-[[ $status -eq 0 ]] || fail "the program ended with status $status"
-echo "e2e: ended with status 0"
+quit_program
+
+# On a 1366x768 screen the frame does not fit at x 381: it moves left just
+# enough to end at the screen's right edge, and keeps y 118, where it fits.
+start_display 1366 768
+PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
+app=$!
+pids+=($app)
+find_window
+[[ $WIDTH -eq 1073 ]] || fail "client width is $WIDTH, not 1073"
+[[ $FRAME_Y -eq 118 ]] || fail "frame top is $FRAME_Y, not 118 (it fits there)"
+[[ $((FRAME_X + FRAME_W)) -eq 1366 ]] ||
+  fail "frame spans x $FRAME_X to $((FRAME_X + FRAME_W)) on a 1366-pixel screen, not ending at its edge"
+timeout 60 "$tool" check "$window" "$screen" normal 15000 "$work/small.png" ||
+  fail "the canvases do not show the screen on the small screen"
+quit_program

@@ -10,12 +10,15 @@
 #include "display/render.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"
+#include "support/trd_fixture.h"
 
 namespace kelmarin {
 namespace {
 
 using testing::FakeToolkit;
 using testing::PatternBytes;
+using testing::TempDir;
+using testing::WriteBytes;
 
 struct EditingFixture : ::testing::Test {
   std::unique_ptr<Editor> editor = std::make_unique<Editor>();
@@ -141,6 +144,60 @@ TEST_F(EditingFixture, ReportsOutsideTheCanvasTouchNothing) {
   EXPECT_TRUE(toolkit.repaints.empty());
   EXPECT_EQ(editor->bitmapCanvas.pixels, bitmapBefore);
   EXPECT_EQ(editor->colourCanvas.pixels, colourBefore);
+}
+
+// Each command that replaces the file the title names, or the screen whose
+// attribute it shows, writes the title again for the cell of the last
+// motion; before any motion the title is left as the window opened it.
+TEST_F(EditingFixture, TheTitleIsWrittenAgainForTheLastCellWhenItsFileOrScreenIsReplaced) {
+  TempDir dir;
+  const auto first = PatternBytes(kScreenSize, 20);
+  const auto second = PatternBytes(kScreenSize, 40);
+  WriteBytes(dir.file("first.scr"), first);
+  WriteBytes(dir.file("second.scr"), second);
+  const testing::FixtureBytes entry = testing::FilledBytes(kScreenSize, 60);
+  const testing::FixtureBytes image = testing::ThreeFileTrdImage(entry);
+  WriteBytes(dir.file("disk.trd"), image);
+
+  toolkit.dialogAnswers.push_back({dir.file("first.scr"), 1});
+  DispatchMenuCommand(*editor, toolkit, static_cast<int>(MenuId::Open));
+  EXPECT_TRUE(toolkit.titles.empty());
+
+  TrackCanvasPointer(*editor, toolkit, 7 * 16, 9 * 16);
+  const auto expectTitle = [&](const std::string& file, const char* what) {
+    const std::uint8_t attribute = editor->screens.current()[AttributeOffset(7, 9)];
+    ASSERT_FALSE(toolkit.titles.empty()) << what;
+    EXPECT_EQ(toolkit.titles.back(), FormatStatusTitle(7, 9, attribute, file)) << what;
+  };
+  toolkit.titles.clear();
+  DispatchFileDrop(*editor, toolkit, static_cast<int>(ControlId::BitmapCanvas), dir.file("second.scr"));
+  expectTitle(dir.file("second.scr"), "drop");
+  EXPECT_EQ(editor->screens.current()[AttributeOffset(7, 9)], second[AttributeOffset(7, 9)]);
+
+  toolkit.dialogAnswers.push_back({dir.file("first.scr"), 1});
+  DispatchMenuCommand(*editor, toolkit, static_cast<int>(MenuId::Open));
+  expectTitle(dir.file("first.scr"), "open");
+
+  toolkit.dialogAnswers.push_back({dir.file("copy"), 2});
+  DispatchMenuCommand(*editor, toolkit, static_cast<int>(MenuId::SaveAs));
+  expectTitle(dir.file("copy.$c"), "save as");
+
+  // Taking an entry keeps the file name but brings the entry's attribute.
+  DispatchFileDrop(*editor, toolkit, static_cast<int>(ControlId::TrdList), dir.file("disk.trd"));
+  toolkit.selected[ControlId::TrdList] = 0;  // "pic", the one screen-sized entry
+  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::TrdList), ControlEventType::Click, 0, 0);
+  const std::size_t before = toolkit.titles.size();
+  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::TrdList), ControlEventType::DoubleClick, 0, 0);
+  ASSERT_EQ(toolkit.titles.size(), before + 1);
+  EXPECT_EQ(editor->screens.current()[AttributeOffset(7, 9)], entry[AttributeOffset(7, 9)]);
+  expectTitle(dir.file("copy.$c"), "take");
+}
+
+TEST_F(EditingFixture, RefreshingBeforeAnyMotionLeavesTheTitleAlone) {
+  editor->document.CurrentFileName = "/pics/title.scr";
+  RefreshStatusTitle(*editor, toolkit);
+  EXPECT_TRUE(toolkit.titles.empty());
+  EXPECT_TRUE(toolkit.repaints.empty());
 }
 
 }  // namespace

@@ -184,16 +184,72 @@ TEST_F(SaveFixture, SaveAsNamesTheFileByFilterAndKeepsAGivenExtension) {
   EXPECT_EQ(Names(dir.path() / "my pics.v2"), (std::set<std::string>{"a b.$c", "a b.scr"}));
 }
 
-TEST_F(SaveFixture, SaveAsWritesNothingWhenCancelledOrWithTheAllFilesFilter) {
+TEST_F(SaveFixture, SaveAsWritesNothingWhenCancelled) {
   SetDocument(SourceKind::TrdEntry, dir.file("old.scr"));
   SaveAs("", 1);
-  SaveAs(dir.file("pic"), 0);
-  SaveAs(dir.file("pic.scr"), 0);
-  SaveAs(dir.file("pic.scr"), -1);
+  SaveAs("", 0);
   EXPECT_TRUE(Names(dir.path()).empty());
   EXPECT_TRUE(toolkit.messages.empty());
   EXPECT_EQ(editor->document.CurrentFileName, dir.file("old.scr"));
   EXPECT_EQ(editor->document.sourceKind, SourceKind::TrdEntry);
+  ExpectScreensUntouched();
+}
+
+// With "All files" (or no filter) the typed name's ending picks the format,
+// and the file is the one the matching filter writes for that name.
+TEST_F(SaveFixture, SaveAsWithAllFilesTakesTheFormatFromTheNamesEnding) {
+  struct Case {
+    std::string typed;
+    int filter;
+    SourceKind kind;
+  };
+  const Case cases[] = {
+      {"a.scr", 0, SourceKind::PlainFile},  {"B.SCR", 0, SourceKind::PlainFile},
+      {"c.Scr", -1, SourceKind::PlainFile}, {"d.$c", 0, SourceKind::HobetaFile},
+      {"E.$C", 0, SourceKind::HobetaFile},  {"f.scr.$c", -1, SourceKind::HobetaFile},
+  };
+  TempDir byFilter;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SaveAs(dir.file(c.typed), c.filter);
+    EXPECT_EQ(editor->document.CurrentFileName, dir.file(c.typed));
+    EXPECT_EQ(editor->document.sourceKind, c.kind);
+    SaveAs(byFilter.file(c.typed), c.kind == SourceKind::PlainFile ? 1 : 2);
+    const Bytes written = ReadBytes(dir.file(c.typed));
+    EXPECT_EQ(written.size(), c.kind == SourceKind::PlainFile ? 6912u : 6929u);
+    EXPECT_EQ(written, ReadBytes(byFilter.file(c.typed)));
+  }
+  EXPECT_TRUE(toolkit.messages.empty());
+  EXPECT_EQ(Names(dir.path()).size(), std::size(cases));
+  ExpectScreensUntouched();
+}
+
+// A name with neither ending writes nothing and says so; the dialog opens
+// again with that name and the filter the user had, until a name with an
+// ending is confirmed or the dialog is cancelled.
+TEST_F(SaveFixture, SaveAsWithAllFilesRefusesANameWithoutAScreenEndingAndAsksAgain) {
+  const Message refused{"Error", std::string(kNameNeedsEnding)};
+  SetDocument(SourceKind::TrdEntry, dir.file("old.scr"));
+  toolkit.dialogAnswers = {{dir.file("pic"), 0}, {dir.file("pic.txt"), -1}, {"", 0}};
+  SaveAsCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{refused, refused}));
+  ASSERT_EQ(toolkit.dialogs.size(), 3u);
+  EXPECT_EQ(toolkit.dialogs[0].startPath, "");
+  EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
+  EXPECT_EQ(toolkit.dialogs[1].startPath, dir.file("pic"));
+  EXPECT_EQ(toolkit.dialogs[1].preselected, 0);
+  EXPECT_EQ(toolkit.dialogs[2].startPath, dir.file("pic.txt"));
+  EXPECT_EQ(toolkit.dialogs[2].preselected, 0);
+  EXPECT_TRUE(Names(dir.path()).empty());
+  EXPECT_EQ(editor->document.CurrentFileName, dir.file("old.scr"));
+  EXPECT_EQ(editor->document.sourceKind, SourceKind::TrdEntry);
+
+  toolkit.dialogAnswers = {{dir.file("pic"), 0}, {dir.file("pic.scr"), 0}};
+  SaveAsCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.messages.size(), 3u);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr"}));
+  EXPECT_EQ(ReadBytes(dir.file("pic.scr")), ToBytes(screen));
+  EXPECT_EQ(editor->document.sourceKind, SourceKind::PlainFile);
   ExpectScreensUntouched();
 }
 
@@ -218,7 +274,10 @@ TEST_F(SaveFixture, ReplacingAFileKeepsItsModeAndANewFileFollowsTheUmask) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr", "fresh.$c"}));
 }
 
-TEST_F(SaveFixture, SaveThroughASymbolicLinkReplacesTheFileItNames) {
+// A write through a symbolic link follows it, also when the file it names
+// does not exist yet: the link stays a link and the file it names is written,
+// its temporary file made in that file's folder.
+TEST_F(SaveFixture, SaveThroughASymbolicLinkWritesTheFileItNamesEvenWhenThatIsMissing) {
   fs::create_directories(dir.path() / "real");
   const std::string real = dir.file("real/pic.scr");
   WriteBytes(real, Bytes(6912, 1));
@@ -227,7 +286,29 @@ TEST_F(SaveFixture, SaveThroughASymbolicLinkReplacesTheFileItNames) {
   SaveCommand(*editor, toolkit);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "link.scr"));
   EXPECT_EQ(ReadBytes(real), ToBytes(screen));
+
+  // Dangling links, relative (through a second link) and absolute.
+  fs::create_symlink("real/fresh.$c", dir.path() / "hop.$c");
+  fs::create_symlink("hop.$c", dir.path() / "dangling.$c");
+  SaveAs(dir.file("dangling"), 2);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling.$c"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "hop.$c"));
+  const HobetaHeader header = BuildHobetaHeader(dir.file("dangling.$c"));
+  EXPECT_EQ(ReadBytes(dir.file("real/fresh.$c")), Concat(Bytes(header.begin(), header.end()), ToBytes(screen)));
+  fs::create_symlink(dir.file("real/split"), dir.path() / "title.screen");
+  SetDocument(SourceKind::PlainFile, dir.file("title.scr"));
+  SplitExportCommand(*editor, toolkit);
+  EXPECT_EQ(ReadBytes(dir.file("real/split")), Slice(ToBytes(screen), 0, 6144));
   EXPECT_TRUE(toolkit.messages.empty());
+
+  // A loop of links names no file: refused, both links kept.
+  fs::create_symlink("loop-b.scr", dir.path() / "loop-a.scr");
+  fs::create_symlink("loop-a.scr", dir.path() / "loop-b.scr");
+  SetDocument(SourceKind::PlainFile, dir.file("loop-a.scr"));
+  SaveCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed}));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "loop-a.scr"));
+  EXPECT_EQ(Names(dir.path() / "real"), (std::set<std::string>{"pic.scr", "fresh.$c", "split"}));
 }
 
 TEST_F(SaveFixture, SaveAsFailureIsShownAndTheDocumentStillNamesTheNewFile) {
@@ -256,15 +337,13 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   const std::string path = dir.file("pic.scr");
   const Bytes old(6912, 0x11);
   WriteBytes(path, old);
-  // A folder that takes no new file: the writable file is rewritten where it
-  // is, while a new name cannot be made.
+  // A folder that takes no new file: the file is not rewritten where it
+  // stands, where a failure part way would leave it half written.
   ASSERT_EQ(::chmod(dir.path().c_str(), 0500), 0);
   SetDocument(SourceKind::PlainFile, path);
   SaveCommand(*editor, toolkit);
-  EXPECT_TRUE(toolkit.messages.empty());
-  const Bytes saved(editor->screens.current().begin(), editor->screens.current().end());
-  ASSERT_NE(saved, old);
-  EXPECT_EQ(ReadBytes(path), saved);
+  SetDocument(SourceKind::HobetaFile, path);
+  SaveCommand(*editor, toolkit);
   SaveAs(dir.file("other"), 2);
   ::chmod(dir.path().c_str(), 0700);
   // A write-protected file in a writable folder.
@@ -273,9 +352,9 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   SaveCommand(*editor, toolkit);
   SetDocument(SourceKind::HobetaFile, path);
   SaveCommand(*editor, toolkit);
-  EXPECT_EQ(toolkit.messages,
-            (std::vector<Message>{SaveFailedFor(dir.file("other.$c")), kSaveFailed, kSaveFailed}));
-  EXPECT_EQ(ReadBytes(path), saved);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed, kSaveFailed, SaveFailedFor(dir.file("other.$c")),
+                                                   kSaveFailed, kSaveFailed}));
+  EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(Mode(path), 0444u);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr"}));
 }
@@ -428,14 +507,36 @@ TEST_F(TrdSaveFixture, AnImageThatIsGoneOrTooShortIsReportedAndNeverMadeOrGrown)
   EXPECT_EQ(ReadBytes(image), original);
 }
 
-TEST_F(SaveFixture, SaveWithNoSourceDoesNothing) {
-  SaveCommand(*editor, toolkit);  // right after start-up
+// Save with nowhere to write runs Save As: nothing is written unless the
+// dialog is confirmed, and after the command-line load the dialog starts at
+// that file. Once saved, Save goes to the new file without asking.
+TEST_F(SaveFixture, SaveWithNowhereToWriteRunsSaveAs) {
+  SaveCommand(*editor, toolkit);  // right after start-up; the dialog is cancelled
+  ASSERT_EQ(toolkit.dialogs.size(), 1u);
+  EXPECT_EQ(toolkit.dialogs[0].title, "Please choose file to load");
+  EXPECT_EQ(toolkit.dialogs[0].filters, kSaveAsFilters);
+  EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
+  EXPECT_EQ(toolkit.dialogs[0].startPath, "");
+
   SetDocument(SourceKind::None, dir.file("loaded.scr"));  // after a command-line load
   WriteBytes(dir.file("loaded.scr"), Bytes(6912, 2));
   SaveCommand(*editor, toolkit);
+  ASSERT_EQ(toolkit.dialogs.size(), 2u);
+  EXPECT_EQ(toolkit.dialogs[1].startPath, dir.file("loaded.scr"));
   EXPECT_EQ(ReadBytes(dir.file("loaded.scr")), Bytes(6912, 2));
   EXPECT_TRUE(toolkit.messages.empty());
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"loaded.scr"}));
+  EXPECT_EQ(editor->document.sourceKind, SourceKind::None);
+
+  toolkit.dialogAnswers.push_back({dir.file("loaded.scr"), 1});
+  SaveCommand(*editor, toolkit);
+  EXPECT_EQ(ReadBytes(dir.file("loaded.scr")), ToBytes(screen));
+  EXPECT_EQ(editor->document.sourceKind, SourceKind::PlainFile);
+  editor->screens.current()[0] ^= 0xFF;
+  SaveCommand(*editor, toolkit);
+  EXPECT_EQ(toolkit.dialogs.size(), 3u);
+  EXPECT_EQ(ReadBytes(dir.file("loaded.scr")), ToBytes(editor->screens.current()));
+  EXPECT_TRUE(toolkit.messages.empty());
 }
 
 TEST_F(SaveFixture, SplitExportNamesBothFilesAfterTheCurrentFile) {

@@ -34,8 +34,9 @@ class FakeToolkit : public Toolkit {
   void ShowMessage(std::string_view title, std::string_view text) override {
     messages.push_back({std::string(title), std::string(text)});
   }
-  FileDialogResult RunFileDialog(std::string_view title, std::string_view filters, int preselected) override {
-    dialogs.push_back({std::string(title), std::string(filters), preselected});
+  FileDialogResult RunFileDialog(std::string_view title, std::string_view filters, int preselected,
+                                 std::string_view startPath) override {
+    dialogs.push_back({std::string(title), std::string(filters), preselected, std::string(startPath)});
     if (dialogAnswers.empty()) return {};
     FileDialogResult answer = dialogAnswers.front();
     dialogAnswers.pop_front();
@@ -66,6 +67,7 @@ class FakeToolkit : public Toolkit {
     std::string title;
     std::string filters;
     int preselected;
+    std::string startPath;
   };
 
   struct CellRepaint {

@@ -16,6 +16,35 @@ using testing::Bytes;
 using testing::FilledBytes;
 using testing::ThreeFileTrdImage;
 
+// The three fallible calls as one record each, for the tables below: the
+// index found or added (-1 when refused) and the reason (empty on success).
+// Each also holds the call's answer to its reason: true exactly when empty.
+struct Outcome {
+  int index = -1;
+  std::string error;
+};
+
+Outcome Find(std::span<const TrdCatalogueEntry> entries, std::string_view selector) {
+  Outcome o;
+  const bool ok = FindTrdEntry(entries, selector, o.index, o.error);
+  EXPECT_EQ(ok, o.error.empty()) << selector;
+  return o;
+}
+
+Outcome Add(std::span<std::uint8_t> image, std::string_view name, const ScreenImage& screen) {
+  Outcome o;
+  const bool ok = AddScreenToTrd(image, name, screen, o.index, o.error);
+  EXPECT_EQ(ok, o.error.empty()) << name;
+  return o;
+}
+
+std::string Put(std::span<std::uint8_t> image, int index, const ScreenImage& screen) {
+  std::string error;
+  const bool ok = PutScreenIntoTrd(image, index, screen, error);
+  EXPECT_EQ(ok, error.empty()) << index;
+  return error;
+}
+
 Bytes ScreenBytes(const ScreenImage& screen) { return Bytes(screen.begin(), screen.end()); }
 
 bool Mentions(const std::vector<std::string>& problems, const std::string& text) {
@@ -163,7 +192,7 @@ TEST(TrdFind, EntriesByNameTypeAndIndex) {
       {"", -1, "no entry named"},
   };
   for (const Case& c : cases) {
-    const TrdEntryMatch match = FindTrdEntry(entries, c.selector);
+    const Outcome match = Find(entries, c.selector);
     EXPECT_EQ(match.index, c.index) << c.selector << ": " << match.error;
     if (c.error) {
       EXPECT_NE(match.error.find(c.error), std::string::npos) << c.selector << ": " << match.error;
@@ -178,9 +207,9 @@ TEST(TrdFind, NamesWithBlanksAndZerosAsTheCatalogueHoldsThem) {
   AppendTrdFile(image, "bc & dp", 'C', 0, 6912, 27, {});
   AppendTrdFile(image, std::string("ab\0cdefg", 8), 'C', 0, 6912, 27, {});
   const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
-  EXPECT_EQ(FindTrdEntry(entries, "bc & dp").index, 0);
-  EXPECT_EQ(FindTrdEntry(entries, "bc & dp ").index, 0);
-  EXPECT_EQ(FindTrdEntry(entries, "ab").index, 1);
+  EXPECT_EQ(Find(entries, "bc & dp").index, 0);
+  EXPECT_EQ(Find(entries, "bc & dp ").index, 0);
+  EXPECT_EQ(Find(entries, "ab").index, 1);
   EXPECT_EQ(TrdEntryLabel(entries[0]), "bc & dp.C");
 }
 
@@ -215,7 +244,7 @@ TEST(TrdAdd, WritesTheScreenTheEntryAndTheDiskInfoAndNothingElse) {
   const Bytes before = ThreeFileTrdImage(ScreenBytes(PatternScreen(1)));
   Bytes image = before;
   const ScreenImage screen = PatternScreen(40);
-  const TrdAddResult result = AddScreenToTrd(image, "title", screen);
+  const Outcome result = Add(image, "title", screen);
   ASSERT_EQ(result.error, "");
   EXPECT_EQ(result.index, 3);
 
@@ -242,18 +271,18 @@ TEST(TrdAdd, WritesTheScreenTheEntryAndTheDiskInfoAndNothingElse) {
   EXPECT_EQ(info.firstFreeTrack, 73 / 16);
   EXPECT_EQ(info.firstFreeSector, 73 % 16);
   EXPECT_TRUE(CheckTrdImage(image).empty());
-  EXPECT_EQ(FindTrdEntry(entries, "title.C").index, 3);
+  EXPECT_EQ(Find(entries, "title.C").index, 3);
 }
 
 TEST(TrdAdd, FillsABlankDiskToTheLastWholeScreen) {
   Bytes image = BlankTrdImage();
   const int fits = 2544 / 27;  // 94 screens, 6 sectors left
   for (int i = 0; i < fits; ++i) {
-    const TrdAddResult r = AddScreenToTrd(image, "s" + std::to_string(i), PatternScreen(static_cast<std::uint8_t>(i)));
+    const Outcome r = Add(image, "s" + std::to_string(i), PatternScreen(static_cast<std::uint8_t>(i)));
     ASSERT_EQ(r.error, "") << i;
   }
   const Bytes full = image;
-  const TrdAddResult refused = AddScreenToTrd(image, "more", PatternScreen(0));
+  const Outcome refused = Add(image, "more", PatternScreen(0));
   EXPECT_EQ(refused.index, -1);
   EXPECT_NE(refused.error.find("the disk is full: 6 free sectors"), std::string::npos) << refused.error;
   EXPECT_EQ(image, full);
@@ -307,7 +336,7 @@ TEST(TrdAdd, RefusesAndLeavesTheImageAsItWas) {
   };
   for (const Case& c : cases) {
     Bytes image = c.image;
-    const TrdAddResult r = AddScreenToTrd(image, c.name, PatternScreen(5));
+    const Outcome r = Add(image, c.name, PatternScreen(5));
     EXPECT_EQ(r.index, -1) << c.fault;
     EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.fault << ": " << r.error;
     EXPECT_EQ(image, c.image) << c.fault;
@@ -318,8 +347,8 @@ TEST(TrdAdd, LongNamesAreCutToEightBytesAndDeletedNamesDoNotClash) {
   Bytes image = ThreeFileTrdImage(ScreenBytes(PatternScreen(1)));
   image[16] = 1;  // "pic" deleted
   image[2048 + 0xF4] = 1;
-  ASSERT_EQ(AddScreenToTrd(image, "longername", PatternScreen(2)).error, "");
-  ASSERT_EQ(AddScreenToTrd(image, "\x01ic", PatternScreen(2)).index, -1);
+  ASSERT_EQ(Add(image, "longername", PatternScreen(2)).error, "");
+  ASSERT_EQ(Add(image, "\x01ic", PatternScreen(2)).index, -1);
   const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(image);
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(TrdEntryNameBytes(entries[3]), "longerna");
@@ -329,7 +358,7 @@ TEST(TrdPut, OverwritesTheEntryInPlaceOrRefuses) {
   const Bytes before = ThreeFileTrdImage(ScreenBytes(PatternScreen(1)));
   Bytes image = before;
   const ScreenImage screen = PatternScreen(77);
-  ASSERT_EQ(PutScreenIntoTrd(image, 1, screen), "");
+  ASSERT_EQ(Put(image, 1, screen), "");
   EXPECT_TRUE(SameOutside(before, image, {{4096 + 256, 4096 + 256 + 6912}}));
   EXPECT_EQ(ReadTrdEntryScreen(image, ReadTrdFileCatalogue(image)[1]), screen);
 
@@ -355,7 +384,7 @@ TEST(TrdPut, OverwritesTheEntryInPlaceOrRefuses) {
   };
   for (const Case& c : cases) {
     Bytes copy = c.image;
-    EXPECT_NE(PutScreenIntoTrd(copy, c.index, screen).find(c.reason), std::string::npos) << c.fault;
+    EXPECT_NE(Put(copy, c.index, screen).find(c.reason), std::string::npos) << c.fault;
     EXPECT_EQ(copy, c.image) << c.fault;
   }
 }
@@ -367,7 +396,7 @@ TEST(TrdAdd, CorpusImagesTakeAScreenOrRefuseForTheirKnownReason) {
   for (const auto& path : files) {
     const Bytes before = testing::ReadBytes(path.string());
     Bytes image = before;
-    const TrdAddResult r = AddScreenToTrd(image, "kelmarin", screen);
+    const Outcome r = Add(image, "kelmarin", screen);
     const std::string name = path.filename().string();
     if (name == "sp18.trd") {
       EXPECT_NE(r.error.find("the disk is full: 0 free sectors"), std::string::npos) << r.error;

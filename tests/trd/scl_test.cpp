@@ -107,6 +107,149 @@ TEST(SclCheck, NamesEachFault) {
   }
 }
 
+TEST(SclHeaders, ACutArchiveShowsItsWholeHeadersWhereItsDataWouldBegin) {
+  const Bytes whole = TwoFileArchive();
+  struct Case {
+    const char* what;
+    std::size_t size;
+    std::size_t headers;
+  };
+  const Case cases[] = {
+      {"the count only", 9, 0},
+      {"cut in the middle of the first header", 9 + 7, 0},
+      {"cut in the middle of the second header", 9 + 14 + 7, 1},
+      {"cut right after the first header", 9 + 14, 1},
+      {"whole", whole.size(), 2},
+  };
+  for (const Case& c : cases) {
+    SclArchive archive;
+    EXPECT_EQ(ReadSclHeadersPresent(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size)), archive),
+              2u)
+        << c.what;
+    ASSERT_EQ(archive.entries.size(), c.headers) << c.what;
+    ASSERT_EQ(archive.dataOffsets.size(), c.headers) << c.what;
+    // The data begins after the headers the count announces, present or not.
+    if (c.headers > 0) {
+      EXPECT_EQ(archive.dataOffsets[0], 9u + 28u) << c.what;
+      EXPECT_EQ(TrdEntryNameBytes(archive.entries[0]), "boot    ") << c.what;
+    }
+  }
+  SclArchive none;
+  EXPECT_EQ(ReadSclHeadersPresent(Bytes{'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'}, none), 0u);
+  EXPECT_TRUE(none.entries.empty());
+}
+
+// The bytes that differ between two equally long byte strings.
+std::vector<std::size_t> Differences(const Bytes& a, const Bytes& b) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+bool OnlyIn(const std::vector<std::size_t>& changed, std::size_t from, std::size_t to, std::size_t sumAt) {
+  for (std::size_t i : changed)
+    if ((i < from || i >= to) && (i < sumAt || i >= sumAt + 4)) return false;
+  return true;
+}
+
+TEST(SclPut, WritesOnlyTheEntryAndTheChecksumWhichThenCoversTheNewBytes) {
+  // A three-file archive with the screen in the middle; then the same with a
+  // wrong checksum, and with four bytes after the checksum that stay as they
+  // are and outside the sum.
+  const Bytes sound = SclArchiveBytes({{"boot", 'B', 10, 300, FilledBytes(300, 4)},
+                                       {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)},
+                                       {"data", 'C', 32768, 1000, FilledBytes(1000, 2)}});
+  Bytes wrongSum = sound;
+  wrongSum[wrongSum.size() - 1] ^= 0x40;
+  Bytes trailing = wrongSum;
+  trailing.insert(trailing.end(), {0xDE, 0xAD, 0xBE, 0xEF});
+  const ScreenImage screen = testing::PatternScreen(77);
+
+  for (const Bytes& before : {sound, wrongSum, trailing}) {
+    Bytes after = before;
+    const SclPutResult put = PutScreenIntoScl(after, 1, screen);
+    ASSERT_EQ(put.refusal, SclPutRefusal::None) << put.error;
+    EXPECT_EQ(put.dataOffset, 9u + 3 * 14 + 2 * 256);
+    EXPECT_EQ(put.checksumOffset, sound.size() - 4);
+    EXPECT_TRUE(OnlyIn(Differences(before, after), put.dataOffset, put.dataOffset + 6912, put.checksumOffset));
+    EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(sound.size()), after.end(),
+                           before.begin() + static_cast<std::ptrdiff_t>(sound.size())));
+
+    SclArchive archive;
+    std::string error;
+    ASSERT_TRUE(ReadSclArchive(after, archive, error));
+    EXPECT_EQ(archive.storedChecksum, archive.computedChecksum);
+    EXPECT_EQ(ReadSclEntryScreen(after, archive, 1), screen);
+    const std::vector<std::string> problems = CheckSclArchive(after, archive);
+    if (before.size() == sound.size()) {
+      EXPECT_TRUE(problems.empty()) << problems.front();
+    } else {
+      EXPECT_EQ(problems, std::vector<std::string>{"4 bytes follow the checksum"});
+    }
+  }
+}
+
+TEST(SclPut, RefusesAndChangesNothingWhenTheEntryOrTheChecksumCannotBeWritten) {
+  const Bytes archive = SclArchiveBytes({{"small", 'C', 16384, 6656, FilledBytes(6656, 1)},
+                                         {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}});
+  Bytes cutData(archive.begin(), archive.end() - 100);
+  Bytes noChecksum(archive.begin(), archive.end() - 4);
+  Bytes cutHeaders(archive.begin(), archive.begin() + 20);
+  Bytes noSignature = archive;
+  noSignature[0] = 's';
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::size_t index;
+    SclPutRefusal refusal;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"26 sectors", archive, 0, SclPutRefusal::EntryTooSmall, "entry #0 \"small.C\" has 26 sectors"},
+      {"no such entry", archive, 2, SclPutRefusal::NoSuchEntry, "no entry #2"},
+      {"data cut", cutData, 1, SclPutRefusal::DataPastEnd, "its data and checksum need"},
+      {"checksum missing", noChecksum, 1, SclPutRefusal::DataPastEnd, "its data and checksum need"},
+      {"cut inside the headers", cutHeaders, 1, SclPutRefusal::NotAnArchive, "inside its 2 file headers"},
+      {"signature lost", noSignature, 1, SclPutRefusal::NotAnArchive, "does not begin with"},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = c.bytes;
+    const SclPutResult put = PutScreenIntoScl(bytes, c.index, testing::PatternScreen(3));
+    EXPECT_EQ(put.refusal, c.refusal) << c.what;
+    EXPECT_NE(put.error.find(c.error), std::string::npos) << c.what << ": " << put.error;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+  }
+}
+
+TEST(SclCorpus, PuttingAScreenIntoEachRealArchiveKeepsItReadableAndItsSumRight) {
+  const auto files = testing::CorpusFiles("scl");
+  KELMARIN_REQUIRE_CORPUS(files);
+  const ScreenImage screen = testing::PatternScreen(5);
+  for (const auto& file : files) {
+    const Bytes before = testing::ReadBytes(file.string());
+    SclArchive archive;
+    std::string error;
+    ASSERT_TRUE(ReadSclArchive(before, archive, error)) << file;
+    for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+      if (archive.entries[i].sectors < kScreenSectors) continue;
+      Bytes after = before;
+      const SclPutResult put = PutScreenIntoScl(after, i, screen);
+      ASSERT_EQ(put.refusal, SclPutRefusal::None) << file << " #" << i << ": " << put.error;
+      EXPECT_TRUE(OnlyIn(Differences(before, after), put.dataOffset, put.dataOffset + 6912, put.checksumOffset))
+          << file << " #" << i;
+      SclArchive reread;
+      ASSERT_TRUE(ReadSclArchive(after, reread, error));
+      EXPECT_EQ(reread.storedChecksum, reread.computedChecksum) << file << " #" << i;
+      EXPECT_EQ(ReadSclEntryScreen(after, reread, i), screen) << file << " #" << i;
+      for (std::size_t k = 0; k < archive.entries.size(); ++k) {
+        if (k == i) continue;
+        EXPECT_EQ(ReadSclEntryScreen(after, reread, k), ReadSclEntryScreen(before, archive, k)) << file << " #" << k;
+      }
+    }
+  }
+}
+
 TEST(SclCorpus, ArchivesReadWithTheirKnownChecksums) {
   const auto files = testing::CorpusFiles("scl");
   KELMARIN_REQUIRE_CORPUS(files);

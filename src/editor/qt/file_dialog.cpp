@@ -51,7 +51,7 @@ QList<NameFilter> ParseNameFilters(std::string_view filters) {
 }
 
 FileDialogResult RunScreenFileDialog(QWidget* parent, std::string_view title, std::string_view filters,
-                                     int preselectedFilter) {
+                                     int preselectedFilter, std::string_view startPath) {
   const QList<NameFilter> pairs = ParseNameFilters(filters);
   // Qt takes a filter's patterns from its last parenthesis; with the details
   // hidden the list shows the text before it, so each entry reads exactly as
@@ -72,6 +72,11 @@ FileDialogResult RunScreenFileDialog(QWidget* parent, std::string_view title, st
   dialog.setNameFilters(qtFilters);
   if (preselectedFilter >= 0 && preselectedFilter < qtFilters.size()) {
     dialog.selectNameFilter(qtFilters[preselectedFilter]);
+  }
+  if (!startPath.empty()) {
+    const QFileInfo start(FromCoreText(startPath));
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
   }
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();

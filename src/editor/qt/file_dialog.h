@@ -1,6 +1,7 @@
 // The file dialog the commands ask for: Qt's own dialog (never the desktop's),
 // opening with a title, a filter list given as "display|pattern|..." pairs and
-// a preselected filter; a typed name of a file that does not exist is taken
+// a preselected filter, optionally at a start file (its folder, its name
+// typed in); a typed name of a file that does not exist is taken
 // when its folder exists. It keeps nothing for the next run.
 #pragma once
 
@@ -24,6 +25,6 @@ struct NameFilter {
 QList<NameFilter> ParseNameFilters(std::string_view filters);
 
 FileDialogResult RunScreenFileDialog(QWidget* parent, std::string_view title, std::string_view filters,
-                                     int preselectedFilter);
+                                     int preselectedFilter, std::string_view startPath = {});
 
 }  // namespace kelmarin::qt

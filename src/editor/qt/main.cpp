@@ -2,7 +2,9 @@
 // then everything is freed and the process ends with status 0.
 #include <QApplication>
 #include <QIcon>
-#include <QProxyStyle>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "editor/editor.h"
@@ -10,22 +12,57 @@
 
 namespace {
 
-// The application's own style in every respect but one: the menu bar asks for
-// the icon of its overflow button as it is made, and reading that icon has
-// every image format plugin loaded (the JPEG library with them) before the
-// window can show. The menu bar is far narrower than the window, so the button
-// never shows; it gets no icon.
-class StartupStyle : public QProxyStyle {
- public:
-  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
-    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton) return {};
-    return QProxyStyle::standardIcon(icon, option, widget);
+// What --help prints; the manual page is made from it, so it is the one place
+// that describes the command line.
+constexpr const char* kUsage =
+    "Usage: kelmarin [SCREEN-FILE]\n"
+    "Edit ZX Spectrum screen images: 6912-byte screen files, Hobeta files and the\n"
+    "screens inside TR-DOS disk images (TRD).\n"
+    "\n"
+    "With exactly one argument naming a 6912-byte screen file, the editor starts\n"
+    "with that screen loaded; any other arguments load nothing. Open and Save As\n"
+    "read and write screen (.scr) and Hobeta (.$c) files; a TRD disk image dropped\n"
+    "on the list of the TRD tab shows its catalogue.\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Qt's own options, such as -platform or -style, are taken as well.\n";
+
+// --help and --version alone on the command line are answered before any
+// window (or display connection) exists; every other command line goes to the
+// editor as it is.
+bool AnswerInformationRequest(int argc, char** argv) {
+  if (argc != 2) return false;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return true;
   }
-};
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("kelmarin " KELMARIN_VERSION "\n", stdout);
+    return true;
+  }
+  return false;
+}
+
+// The program's icon in every size the resource holds, for the window
+// manager's title bar and task switcher.
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/kelmarin/icons/%1/kelmarin.png").arg(size), QSize(size, size));
+  return icon;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerInformationRequest(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
+
+  // A file-size limit then fails the write that meets it, which Save reports
+  // and cleans up, instead of killing the editor part way through a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   // On X, Qt hands painted pixels to the server in shared memory and, before
   // painting over pixels it handed over since, waits for a round trip to the
   // server. A pointer motion repaints the cell the previous motion painted, so
@@ -33,7 +70,12 @@ int main(int argc, char** argv) {
   // with the request and nothing waits.
   if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
-  QApplication::setStyle(new StartupStyle);  // the application owns it
+  // Desktops pair the window with kelmarin.desktop by this name (and by the
+  // window class, which Qt takes from the application name).
+  QCoreApplication::setApplicationName(QStringLiteral("kelmarin"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(KELMARIN_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral("kelmarin"));
+  QApplication::setWindowIcon(ProgramIcon());
   auto editor = std::make_unique<kelmarin::Editor>();
 
   // The arguments as the system gave them (Qt has taken out its own options),

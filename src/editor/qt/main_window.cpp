@@ -1,5 +1,7 @@
 #include "editor/qt/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,8 +13,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QWindow>
+#include <algorithm>
 
 #include "editor/editor.h"
 #include "editor/layout.h"
@@ -44,8 +49,19 @@ struct CtrlShortcut {
   MenuId item;
   Qt::Key letter;
 };
-constexpr std::array<CtrlShortcut, 3> kCtrlShortcuts{{
-    {MenuId::Open, Qt::Key_O}, {MenuId::Save, Qt::Key_S}, {MenuId::Quit, Qt::Key_Q}}};
+constexpr std::array<CtrlShortcut, 4> kCtrlShortcuts{{
+    {MenuId::Open, Qt::Key_O}, {MenuId::Save, Qt::Key_S}, {MenuId::Quit, Qt::Key_Q}, {MenuId::Undo, Qt::Key_Z}}};
+
+// A title on the menu bar with its first letter as the Alt mnemonic; the
+// text shown stays the same apart from the underline.
+QString MenuTitle(std::string_view title) { return u'&' + Text(title); }
+
+// The canvases are pictures to assistive tools, not the bare frames they are
+// built on.
+QAccessibleInterface* CanvasAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String(CanvasWidget::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
 
 }  // namespace
 
@@ -56,18 +72,50 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
       editor_(editor),
       toolkit_(*this) {
   // The window and everything on it, shown at once where it belongs...
+  static const bool canvasRole = [] {
+    QAccessible::installFactory(CanvasAccessible);
+    return true;
+  }();
+  (void)canvasRole;
   setWindowTitle(Text(kWindowTitle));
   BuildMenuBar();
   AddAltShortcuts();
   BuildPanel();
   FitClientArea();
-  move(kWindowLeft, kWindowTop);
+  OrderTabsOnScreen();
+  PlaceOnScreen();
   showNormal();
+  // The frame the window manager adds is known once the window is shown;
+  // the first exposure places the window again with it.
+  windowHandle()->installEventFilter(this);
   // ...then the start-up steps that attach to it, and the core's own start-up.
   AcceptDrops();
   AddCtrlShortcuts();
   InstallSwatchPainting();
   StartEditor(editor_, toolkit_, arguments);
+}
+
+void MainWindow::PlaceOnScreen() {
+  const QScreen* display = screen();
+  const QRect frame = frameGeometry();
+  if (display == nullptr) {
+    move(kWindowLeft, kWindowTop);
+    return;
+  }
+  const QRect area = display->availableGeometry();
+  const ScreenRect place = PlaceWindow(frame.width(), frame.height(),
+                                       {area.left(), area.top(), area.width(), area.height()});
+  move(place.left, place.top);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose && !placedWithFrame_ &&
+      windowHandle()->isExposed()) {
+    placedWithFrame_ = true;
+    windowHandle()->removeEventFilter(this);
+    PlaceOnScreen();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget* MainWindow::Control(ControlId id) const {
@@ -123,10 +171,10 @@ void MainWindow::BuildMenuBar() {
   for (const MenuItem& item : MenuBarItems()) {
     if (item.menu.empty()) {  // a command on the bar itself: it opens no menu
       menu = nullptr;
-      AddMenuItem(bar->addAction(Text(item.label)), item.id);
+      AddMenuItem(bar->addAction(MenuTitle(item.label)), item.id);
       continue;
     }
-    if (menu == nullptr || menu->title() != Text(item.menu)) menu = bar->addMenu(Text(item.menu));
+    if (menu == nullptr || menu->title() != MenuTitle(item.menu)) menu = bar->addMenu(MenuTitle(item.menu));
     if (item.id < 0) {
       menu->addSeparator();
       continue;
@@ -135,6 +183,12 @@ void MainWindow::BuildMenuBar() {
     // itself is set on the action separately.
     AddMenuItem(menu->addAction(Text(item.label)), item.id);
   }
+  // F10 opens the first menu, as the Alt mnemonics open each.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  f10->setContext(Qt::WindowShortcut);
+  connect(f10, &QShortcut::activated, this, [bar] {
+    if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().first());
+  });
 }
 
 void MainWindow::AddMenuItem(QAction* action, int id) {
@@ -191,102 +245,143 @@ void MainWindow::BuildPanel() {
 }
 
 QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
-  const ControlId id = control.id;
-  const EventSink sink = [this](const Event& e) { Deliver(e); };
   QWidget* widget = nullptr;
   switch (control.kind) {
     case ControlKind::Canvas:
-    case ControlKind::FramedCanvas: {
-      const Canvas& pixels = id == ControlId::BitmapCanvas   ? editor_.bitmapCanvas
-                             : id == ControlId::ColourCanvas ? editor_.colourCanvas
-                                                             : editor_.previewCanvas;
-      auto* canvas = new CanvasWidget(id, pixels, sink, page);
-      if (control.kind == ControlKind::FramedCanvas) {
-        canvas->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        canvas->setLineWidth(1);
-      } else {
-        canvas->SetReportsPointer(true);
-      }
-      widget = canvas;
-      break;
-    }
-    case ControlKind::CheckBox: {
-      auto* box = new QCheckBox(Text(control.text), page);
-      box->setChecked(control.checked);
-      connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
-      widget = box;
-      break;
-    }
-    case ControlKind::OptionButton: {
-      auto* option = new QRadioButton(Text(control.text), page);
-      option->setAutoExclusive(false);  // the group below is the one exclusion
-      auto* group = page->findChild<QButtonGroup*>(QStringLiteral("ViewOptionGroup"));
-      if (group == nullptr) {
-        group = new QButtonGroup(page);
-        group->setObjectName(QStringLiteral("ViewOptionGroup"));
-        group->setExclusive(true);
-      }
-      group->addButton(option, static_cast<int>(id));
-      option->setChecked(control.checked);
-      connect(option, &QRadioButton::clicked, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
-      widget = option;
-      break;
-    }
-    case ControlKind::TextField: {
-      auto* field = new QLineEdit(Text(control.text), page);
-      field->setAcceptDrops(false);  // only the canvases and the list take drops
-      widget = field;
-      break;
-    }
-    case ControlKind::SwatchCombo: {
-      auto* combo = new SwatchCombo(page);
-      widget = combo;
-      if (id == ControlId::B2ColourCombo) {
-        // Right after the second colour drop-down: the brushes, one item per
-        // colour number in both drop-downs, then their item height.
-        auto* first = static_cast<SwatchCombo*>(Control(ControlId::B1ColourCombo));
-        for (int i = 0; i < kSwatchCount; ++i) {
-          const std::uint32_t rgb = SwatchColour(i);
-          swatchBrushes_[static_cast<std::size_t>(i)] = QBrush(QColor::fromRgb(rgb));
-          first->addItem(QString());
-          combo->addItem(QString());
-        }
-        first->SetItemHeight(kSwatchItemHeight);
-        combo->SetItemHeight(kSwatchItemHeight);
-        first->setCurrentIndex(-1);
-        combo->setCurrentIndex(-1);
-      }
-      connect(combo, &QComboBox::activated, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
-      break;
-    }
-    case ControlKind::Combo: {
-      auto* combo = new QComboBox(page);
-      for (const std::string_view item : kByteOperationItems) combo->addItem(Text(item));
-      combo->setCurrentIndex(0);
-      connect(combo, &QComboBox::activated, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
-      widget = combo;
-      break;
-    }
-    case ControlKind::PushButton: {
-      auto* button = new QPushButton(Text(control.text), page);
-      button->setAutoDefault(false);
-      connect(button, &QPushButton::clicked, this,
-              [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
-      widget = button;
-      break;
-    }
+    case ControlKind::FramedCanvas: widget = BuildCanvas(control, page); break;
+    case ControlKind::CheckBox: widget = BuildCheckBox(control, page); break;
+    case ControlKind::OptionButton: widget = BuildOptionButton(control, page); break;
+    case ControlKind::TextField: widget = BuildTextField(control, page); break;
+    case ControlKind::SwatchCombo: widget = BuildSwatchCombo(control, page); break;
+    case ControlKind::Combo: widget = BuildOperationCombo(control, page); break;
+    case ControlKind::PushButton: widget = BuildPushButton(control, page); break;
     case ControlKind::ReportList:
-      widget = new TrdListWidget(id, sink, page);
+      widget = new TrdListWidget(control.id, [this](const Event& e) { Deliver(e); }, page);
       break;
   }
   widget->setObjectName(Text(control.name));
   if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
-  widget->setGeometry(control.x, control.y, control.width, control.height);
+  if (control.kind == ControlKind::FramedCanvas) {
+    widget->setGeometry(kCanvasFrameWidth, kCanvasFrameWidth, control.width, control.height);
+  } else {
+    widget->setGeometry(control.x, control.y, control.width, control.height);
+  }
   widget->setFixedSize(control.width, control.height);
   return widget;
+}
+
+QWidget* MainWindow::BuildCanvas(const ControlLayout& control, QWidget* page) {
+  const ControlId id = control.id;
+  const Canvas& pixels = id == ControlId::BitmapCanvas   ? editor_.bitmapCanvas
+                         : id == ControlId::ColourCanvas ? editor_.colourCanvas
+                                                         : editor_.previewCanvas;
+  QWidget* parent = page;
+  if (control.kind == ControlKind::FramedCanvas) {
+    // The border is a frame of its own around the canvas, so every pixel
+    // of the picture stays visible.
+    auto* frame = new QFrame(page);
+    frame->setObjectName(Text(control.name) + QStringLiteral("Frame"));
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setLineWidth(kCanvasFrameWidth);
+    frame->setGeometry(control.x - kCanvasFrameWidth, control.y - kCanvasFrameWidth,
+                       control.width + 2 * kCanvasFrameWidth, control.height + 2 * kCanvasFrameWidth);
+    parent = frame;
+  }
+  auto* canvas = new CanvasWidget(id, pixels, [this](const Event& e) { Deliver(e); }, parent);
+  if (control.kind == ControlKind::Canvas) canvas->SetReportsPointer(true);
+  return canvas;
+}
+
+QWidget* MainWindow::BuildCheckBox(const ControlLayout& control, QWidget* page) {
+  auto* box = new QCheckBox(Text(control.text), page);
+  box->setChecked(control.checked);
+  const ControlId id = control.id;
+  connect(box, &QCheckBox::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+  return box;
+}
+
+QWidget* MainWindow::BuildOptionButton(const ControlLayout& control, QWidget* page) {
+  // The group below is the one exclusion (a button in a group leaves its
+  // own auto-exclusion unused, and keeps reporting itself as a radio
+  // button to assistive tools).
+  auto* option = new QRadioButton(Text(control.text), page);
+  auto* group = page->findChild<QButtonGroup*>(QStringLiteral("ViewOptionGroup"));
+  if (group == nullptr) {
+    group = new QButtonGroup(page);
+    group->setObjectName(QStringLiteral("ViewOptionGroup"));
+    group->setExclusive(true);
+  }
+  const ControlId id = control.id;
+  group->addButton(option, static_cast<int>(id));
+  option->setChecked(control.checked);
+  connect(option, &QRadioButton::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+  return option;
+}
+
+QWidget* MainWindow::BuildTextField(const ControlLayout& control, QWidget* page) {
+  auto* field = new QLineEdit(Text(control.text), page);
+  field->setAcceptDrops(false);  // only the canvases and the list take drops
+  return field;
+}
+
+QWidget* MainWindow::BuildSwatchCombo(const ControlLayout& control, QWidget* page) {
+  auto* combo = new SwatchCombo(page);
+  const ControlId id = control.id;
+  if (id == ControlId::B2ColourCombo) {
+    // Right after the second colour drop-down: the brushes, one item per
+    // colour number in both drop-downs, then their item height.
+    auto* first = static_cast<SwatchCombo*>(Control(ControlId::B1ColourCombo));
+    for (int i = 0; i < kSwatchCount; ++i) {
+      const std::uint32_t rgb = SwatchColour(i);
+      swatchBrushes_[static_cast<std::size_t>(i)] = QBrush(QColor::fromRgb(rgb));
+      first->addItem(QString());
+      combo->addItem(QString());
+    }
+    first->SetItemHeight(kSwatchItemHeight);
+    combo->SetItemHeight(kSwatchItemHeight);
+    first->setCurrentIndex(-1);
+    combo->setCurrentIndex(-1);
+  }
+  connect(combo, &QComboBox::activated, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
+  return combo;
+}
+
+QWidget* MainWindow::BuildOperationCombo(const ControlLayout& control, QWidget* page) {
+  auto* combo = new QComboBox(page);
+  for (const std::string_view item : kByteOperationItems) combo->addItem(Text(item));
+  combo->setCurrentIndex(0);
+  const ControlId id = control.id;
+  connect(combo, &QComboBox::activated, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Change)); });
+  return combo;
+}
+
+QWidget* MainWindow::BuildPushButton(const ControlLayout& control, QWidget* page) {
+  auto* button = new QPushButton(Text(control.text), page);
+  button->setAutoDefault(false);
+  const ControlId id = control.id;
+  connect(button, &QPushButton::clicked, this, [this, id] { Deliver(ControlReport(id, ControlEventType::Click)); });
+  return button;
+}
+
+void MainWindow::OrderTabsOnScreen() {
+  // Tab follows the reading order of each page: by rows from the top, left
+  // to right within a row, whatever the creation order is.
+  std::array<const ControlLayout*, kControlTable.size()> order{};
+  for (std::size_t i = 0; i < kControlTable.size(); ++i) order[i] = &kControlTable[i];
+  std::stable_sort(order.begin(), order.end(), [](const ControlLayout* a, const ControlLayout* b) {
+    if (a->tab != b->tab) return a->tab < b->tab;
+    if (a->y != b->y) return a->y < b->y;
+    return a->x < b->x;
+  });
+  QWidget* previous = nullptr;
+  int previousTab = -1;
+  for (const ControlLayout* control : order) {
+    QWidget* widget = Control(control->id);
+    if (widget == nullptr || (widget->focusPolicy() & Qt::TabFocus) == 0) continue;
+    if (previous != nullptr && previousTab == control->tab) setTabOrder(previous, widget);
+    previous = widget;
+    previousTab = control->tab;
+  }
 }
 
 void MainWindow::FitClientArea() {

@@ -45,17 +45,30 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenuBar();
   void AddMenuItem(QAction* action, int id);
   void AddAltShortcuts();
   void BuildPanel();
+  // One control of the layout table, placed on its page; one builder a kind.
   QWidget* BuildControl(const ControlLayout& control, QWidget* page);
+  QWidget* BuildCanvas(const ControlLayout& control, QWidget* page);
+  QWidget* BuildCheckBox(const ControlLayout& control, QWidget* page);
+  QWidget* BuildOptionButton(const ControlLayout& control, QWidget* page);
+  QWidget* BuildTextField(const ControlLayout& control, QWidget* page);
+  QWidget* BuildSwatchCombo(const ControlLayout& control, QWidget* page);
+  QWidget* BuildOperationCombo(const ControlLayout& control, QWidget* page);
+  QWidget* BuildPushButton(const ControlLayout& control, QWidget* page);
   void AcceptDrops();
   void AddCtrlShortcuts();
   void InstallSwatchPainting();
   void FitClientArea();
+  void OrderTabsOnScreen();
+  // Puts the outer frame where the layout wants it, moved onto the screen's
+  // available area when it would not fit there.
+  void PlaceOnScreen();
   void End();
 
   Editor& editor_;
@@ -67,6 +80,7 @@ class MainWindow : public QMainWindow {
   SwatchBrushSet swatchBrushes_;
   bool ended_ = false;
   bool handling_ = false;  // HandleEvent is running
+  bool placedWithFrame_ = false;
 };
 
 }  // namespace kelmarin::qt

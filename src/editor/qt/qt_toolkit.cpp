@@ -30,8 +30,8 @@ void QtToolkit::ShowMessage(std::string_view title, std::string_view text) {
 }
 
 FileDialogResult QtToolkit::RunFileDialog(std::string_view title, std::string_view filters,
-                                          int preselectedFilter) {
-  return RunScreenFileDialog(&window_, title, filters, preselectedFilter);
+                                          int preselectedFilter, std::string_view startPath) {
+  return RunScreenFileDialog(&window_, title, filters, preselectedFilter, startPath);
 }
 
 bool QtToolkit::IsChecked(ControlId control) {

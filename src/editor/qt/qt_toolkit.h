@@ -14,8 +14,8 @@ class QtToolkit : public Toolkit {
   explicit QtToolkit(MainWindow& window) : window_(window) {}
 
   void ShowMessage(std::string_view title, std::string_view text) override;
-  FileDialogResult RunFileDialog(std::string_view title, std::string_view filters,
-                                 int preselectedFilter) override;
+  FileDialogResult RunFileDialog(std::string_view title, std::string_view filters, int preselectedFilter,
+                                 std::string_view startPath) override;
   bool IsChecked(ControlId control) override;
   void SetChecked(ControlId control, bool checked) override;
   std::string FieldText(ControlId control) override;

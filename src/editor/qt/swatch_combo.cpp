@@ -42,10 +42,16 @@ void SwatchCombo::paintEvent(QPaintEvent* event) {
   initStyleOption(&option);
   option.currentText.clear();
   option.currentIcon = QIcon();
-  option.state &= ~QStyle::State_HasFocus;
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   PaintSwatch(painter, field, currentIndex(), *brushes_);
+  if (hasFocus()) {
+    // In the ring the swatch's inset leaves free, so it shows whatever the
+    // colour, and however the focus came (the style marks keyboard focus only).
+    painter.setPen(palette().color(QPalette::Active, QPalette::Highlight));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(field.adjusted(0, 0, -1, -1));
+  }
 }
 
 }  // namespace kelmarin::qt

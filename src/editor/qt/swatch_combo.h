@@ -1,7 +1,8 @@
 // The colour drop-downs: selection-only combo boxes whose items are painted as
 // colour swatches, in the open list and in the closed field alike. Each swatch
 // is its item's rectangle shrunk by the inset on every side; nothing else is
-// drawn (no text, no focus frame, no selection highlight).
+// drawn (no text, no selection highlight) but a focus ring in the closed
+// field's inset while it has the focus.
 #pragma once
 
 #include <QAbstractItemDelegate>

@@ -3,7 +3,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include "editor/layout.h"
+#include "editor/qt/qt_text.h"
 
 namespace kelmarin::qt {
 
@@ -64,6 +69,35 @@ void TrdListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   releaseEndsDoubleClick_ = true;
   Report(ControlEventType::DoubleClick);
+}
+
+void TrdListWidget::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    Report(ControlEventType::DoubleClick);
+    return;
+  }
+  const int before = SelectedRow();
+  // With nothing selected, the first arrow selects the row the list marks as
+  // current (the first, once it has the focus) instead of moving past it.
+  if (before < 0 && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && topLevelItemCount() > 0) {
+    QTreeWidgetItem* row = currentItem() != nullptr ? currentItem() : topLevelItem(0);
+    setCurrentItem(row);
+    event->accept();
+    if (SelectedRow() >= 0) Report(ControlEventType::Click);
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+  const int after = SelectedRow();
+  if (after >= 0 && after != before) Report(ControlEventType::Click);
+}
+
+void TrdListWidget::paintEvent(QPaintEvent* event) {
+  QTreeWidget::paintEvent(event);
+  if (topLevelItemCount() > 0) return;
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, FromCoreText(kTrdListEmptyHint));
 }
 
 void TrdListWidget::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }

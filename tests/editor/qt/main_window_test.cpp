@@ -172,11 +172,12 @@ class MainWindowTest : public QObject {
     WindowFixture f;
     const QList<QAction*> bar = f.window().menuBar()->actions();
     QCOMPARE(bar.size(), 4);
+    // Each title shows as given, its first letter underlined as the mnemonic.
     for (int m = 0; m < 3; ++m) {
-      QCOMPARE(bar[m]->text(), QString::fromLatin1(expected[m].title));
+      QCOMPARE(bar[m]->text(), u'&' + QString::fromLatin1(expected[m].title));
       QVERIFY(bar[m]->menu() != nullptr);
     }
-    QCOMPARE(bar[3]->text(), QStringLiteral("Undo"));
+    QCOMPARE(bar[3]->text(), QStringLiteral("&Undo"));
     QVERIFY(bar[3]->menu() == nullptr);
 
     // Choosing each item hands the core exactly its id; the dialogs that some
@@ -318,20 +319,23 @@ class MainWindowTest : public QObject {
     };
     // In creation order on each page.
     const std::vector<Case> cases{
-        {"BitmapCanvas", "kelmarin::qt::CanvasWidget", 0, {0, 20, 512, 384}, "", ""},
-        {"ColourCanvas", "kelmarin::qt::CanvasWidget", 0, {530, 20, 512, 384}, "", ""},
+        {"BitmapCanvas", "kelmarin::qt::CanvasWidget", 0, {0, 20, 512, 384}, "",
+         "pixels: left click flips a cell, right click the rest of its row"},
+        {"ColourCanvas", "kelmarin::qt::CanvasWidget", 0, {530, 20, 512, 384}, "",
+         "colours: left click flips a cell, right click the rest of its row"},
         {"GridCheck", "QCheckBox", 0, {0, 0, 80, 20}, "Grid", ""},
         {"ViewNormalOption", "QRadioButton", 0, {100, 0, 80, 20}, "Normal(1)", ""},
         {"ViewInkOption", "QRadioButton", 0, {180, 0, 80, 20}, "ink(2)", ""},
         {"ViewPaperOption", "QRadioButton", 0, {260, 0, 80, 20}, "paper(3)", ""},
         {"B1Field", "QLineEdit", 0, {0, 405, 40, 20}, "b1", "b1"},
-        {"B1ColourCombo", "QComboBox", 0, {0, 425, 40, 20}, "", ""},
-        {"B2ColourCombo", "QComboBox", 0, {200, 425, 40, 20}, "", ""},
-        {"ByteOpCombo", "QComboBox", 0, {40, 405, 160, 20}, "", ""},
+        {"B1ColourCombo", "QComboBox", 0, {0, 425, 40, 20}, "", "puts this colour's number in b1"},
+        {"B2ColourCombo", "QComboBox", 0, {200, 425, 40, 20}, "", "puts this colour's number in b2"},
+        {"ByteOpCombo", "QComboBox", 0, {40, 405, 160, 20}, "", "the byte operation go! runs with b1 and b2"},
         {"B2Field", "QLineEdit", 0, {200, 405, 40, 20}, "b2", "b2"},
-        {"GoButton", "QPushButton", 0, {240, 405, 40, 20}, "go!", ""},
-        {"TrdList", "QTreeWidget", 1, {256, 0, 390, 200}, "", ""},
-        {"TrdPreviewCanvas", "kelmarin::qt::CanvasWidget", 1, {0, 0, 256, 192}, "", ""},
+        {"GoButton", "QPushButton", 0, {240, 405, 40, 20}, "go!", "runs the chosen byte operation"},
+        {"TrdList", "QTreeWidget", 1, {258, 0, 390, 200}, "", ""},
+        // Inside its frame, one pixel in from the page's corner.
+        {"TrdPreviewCanvas", "kelmarin::qt::CanvasWidget", 1, {1, 1, 256, 192}, "", ""},
         {"ScreensOnlyCheck", "QCheckBox", 1, {650, 0, 40, 20}, "f", "filter only screens"},
     };
     WindowFixture f;
@@ -341,13 +345,16 @@ class MainWindowTest : public QObject {
       QWidget* w = f.control(c.name);
       QVERIFY2(w != nullptr, c.name);
       QVERIFY2(w->inherits(c.className), c.name);
-      QVERIFY2(w->parentWidget() == panel->widget(c.tab), c.name);
-      QCOMPARE(w->geometry(), c.geometry);
+      QWidget* page = panel->widget(c.tab);
+      QWidget* onPage = w;  // the control, or the frame around it
+      while (onPage->parentWidget() != nullptr && onPage->parentWidget() != page) onPage = onPage->parentWidget();
+      QVERIFY2(onPage->parentWidget() == page, c.name);
+      QCOMPARE(QRect(w->mapTo(page, QPoint(0, 0)), w->size()), c.geometry);
       QCOMPARE(w->toolTip(), QString::fromLatin1(c.tooltip));
       if (auto* button = qobject_cast<QAbstractButton*>(w)) QCOMPARE(button->text(), QString::fromLatin1(c.text));
       if (auto* field = qobject_cast<QLineEdit*>(w)) QCOMPARE(field->text(), QString::fromLatin1(c.text));
       if (auto* combo = qobject_cast<QComboBox*>(w)) QVERIFY2(!combo->isEditable(), c.name);
-      order[static_cast<std::size_t>(c.tab)].append(QString::fromLatin1(c.name));
+      order[static_cast<std::size_t>(c.tab)].append(onPage->objectName());
     }
     for (int tab = 0; tab < 2; ++tab) {
       QStringList created;
@@ -392,16 +399,18 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(f.toolkit().SelectedIndex(ControlId::TrdList), -1);
 
-    // White until first drawn; the preview inside its sunken border.
+    // White until first drawn; the whole preview inside a sunken border
+    // drawn around it.
     QVERIFY(AllPixels(Grab(f.control("BitmapCanvas")), qRgb(255, 255, 255)));
     QVERIFY(AllPixels(Grab(f.control("ColourCanvas")), qRgb(255, 255, 255)));
-    auto* preview = f.control<QFrame>("TrdPreviewCanvas");
-    QCOMPARE(preview->frameShadow(), QFrame::Sunken);
-    QVERIFY(preview->frameWidth() >= 1);
-    const QImage previewPixels = Grab(preview);
-    const int border = preview->frameWidth();
-    QVERIFY(AllPixels(previewPixels.copy(border, border, 256 - 2 * border, 192 - 2 * border), qRgb(255, 255, 255)));
-    QVERIFY(!AllPixels(previewPixels, qRgb(255, 255, 255)));  // the border is drawn
+    auto* frame = f.control<QFrame>("TrdPreviewCanvasFrame");
+    QVERIFY(frame != nullptr);
+    QCOMPARE(frame->frameShadow(), QFrame::Sunken);
+    QCOMPARE(frame->frameWidth(), 1);
+    QCOMPARE(frame->geometry(), QRect(0, 0, 258, 194));
+    const QImage framed = Grab(frame);
+    QVERIFY(AllPixels(framed.copy(1, 1, 256, 192), qRgb(255, 255, 255)));
+    QVERIFY(!AllPixels(framed, qRgb(255, 255, 255)));  // the border is drawn
   }
 
   void optionsAndGridRedrawFromClicks() {

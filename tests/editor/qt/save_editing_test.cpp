@@ -1,12 +1,16 @@
 // Editing with the real mouse on the real window: presses flip cells and
 // motion highlights the cell under the pointer on both canvases and writes
-// the status title; and Save As through the real file dialog, whose selected
-// filter decides what is written.
+// the status title, which is written again when its file changes; Save As
+// through the real file dialog, whose selected filter (or, with "All files",
+// the typed name) decides what is written; and Save with nowhere to write,
+// which runs Save As.
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <optional>
 
 #include "editor/editing.h"
+#include "editor/save.h"
 #include "window_fixture.h"
 
 using namespace kelmarin;
@@ -123,7 +127,9 @@ class SaveEditingTest : public QObject {
       const char* typed;
       const char* written;  // nullptr: nothing is written
     };
-    const std::vector<Case> cases{{1, "plain", "plain.scr"}, {2, "pic", "pic.$c"}, {0, "none", nullptr}};
+    // With "All files" the ending of the typed name picks the format.
+    const std::vector<Case> cases{{1, "plain", "plain.scr"}, {2, "pic", "pic.$c"}, {0, "Pic.SCR", "Pic.SCR"},
+                                  {0, "pic.$C", "pic.$C"}};
     for (const Case& c : cases) {
       QTemporaryDir folder;
       QVERIFY(folder.isValid());
@@ -152,16 +158,11 @@ class SaveEditingTest : public QObject {
       QCOMPARE(preselected, shown.value(1));
 
       const QStringList written = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-      if (c.written == nullptr) {
-        QVERIFY(written.isEmpty());
-        QCOMPARE(f.editor().document.sourceKind, SourceKind::None);
-        continue;
-      }
       QCOMPARE(written, QStringList{QString::fromLatin1(c.written)});
       const QString path = folder.filePath(QString::fromLatin1(c.written));
       QCOMPARE(f.editor().document.CurrentFileName, CorePath(path));
       const QByteArray bytes = ReadAll(path);
-      if (c.filter == 1) {
+      if (QString::fromLatin1(c.written).endsWith(QStringLiteral(".scr"), Qt::CaseInsensitive)) {
         QCOMPARE(f.editor().document.sourceKind, SourceKind::PlainFile);
         QCOMPARE(bytes, AsBytes(screen));
       } else {
@@ -188,6 +189,132 @@ class SaveEditingTest : public QObject {
     QCOMPARE(seen->title, QStringLiteral("Error"));
     QCOMPARE(seen->text, QStringLiteral("error saving file!\n") + folder.filePath(QStringLiteral("taken.scr")));
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("taken.scr"))).isDir());
+  }
+
+  // A name with neither ending under "All files" writes nothing: a message
+  // box says so and which endings save, and the dialog opens again with the
+  // name still typed and "All files" still selected.
+  void saveAsWithAllFilesRefusesANameWithoutAScreenEnding() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    WindowFixture f;
+    QVERIFY(f.active());
+    auto seen = std::make_shared<SeenMessage>();
+    QString typedAgain;
+    QString filterAgain;
+    QString folderAgain;
+    std::optional<ModalAnswer> message;
+    std::optional<ModalAnswer> second;
+    const ModalAnswer first = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
+      dialog->setDirectory(folder.path());
+      dialog->selectNameFilter(dialog->nameFilters().at(0));
+      message = AnswerMessageBox(seen);
+      second = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* again) {
+        if (auto* edit = again->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typedAgain = edit->text();
+        filterAgain = again->selectedNameFilter();
+        folderAgain = again->directory().absolutePath();
+        CancelFileDialog(again);
+      });
+      TypeNameAndConfirm(dialog, QStringLiteral("picture.txt"));
+    });
+    FindMenuAction(f.window(), QStringLiteral("Save As.."))->trigger();
+    QVERIFY(first.answered());
+    QVERIFY(message && message->answered());
+    QVERIFY(second && second->answered());
+    QCOMPARE(seen->title, QStringLiteral("Error"));
+    QCOMPARE(seen->text, QString::fromStdString(std::string(kNameNeedsEnding)));
+    QVERIFY(seen->text.contains(QStringLiteral(".scr")) && seen->text.contains(QStringLiteral(".$c")));
+    QCOMPARE(typedAgain, QStringLiteral("picture.txt"));
+    QVERIFY(filterAgain.startsWith(QStringLiteral("All files")));
+    QCOMPARE(folderAgain, QDir(folder.path()).absolutePath());
+    QVERIFY(QDir(folder.path()).isEmpty());
+    QCOMPARE(f.editor().document.sourceKind, SourceKind::None);
+  }
+
+  // Save with nowhere to write opens Save As: right after start-up, and
+  // after the command-line load at that file's folder and name. Cancelled,
+  // nothing is written; confirmed, the screen is saved and the next Save
+  // writes there without asking.
+  void saveWithNowhereToWriteRunsSaveAs() {
+    {
+      WindowFixture f;
+      QVERIFY(f.active());
+      const ModalAnswer cancel = AnswerFileDialogWithCancel();
+      QTest::keyClick(&f.window(), Qt::Key_S, Qt::ControlModifier);
+      QVERIFY(cancel.answered());
+      QCOMPARE(f.editor().document.sourceKind, SourceKind::None);
+    }
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const ScreenImage loaded = PatternScreen(3);
+    const QString path = folder.filePath(QStringLiteral("loaded.scr"));
+    QVERIFY(WriteScreenFile(path, loaded));
+    WindowFixture f({CorePath(path)});
+    QVERIFY(f.active());
+    QString startFolder;
+    QString startName;
+    const ModalAnswer look = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
+      startFolder = dialog->directory().absolutePath();
+      if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) startName = edit->text();
+      CancelFileDialog(dialog);
+    });
+    QTest::keyClick(&f.window(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(look.answered());
+    QCOMPARE(startFolder, QDir(folder.path()).absolutePath());
+    QCOMPARE(startName, QStringLiteral("loaded.scr"));
+    QCOMPARE(ReadAll(path), AsBytes(loaded));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("loaded.scr")});
+
+    f.editor().screens.current()[0] ^= 0xFF;
+    QVERIFY(f.reactivate());
+    const ModalAnswer save = AnswerFileDialog(folder.path(), 2, QStringLiteral("copy"));
+    QTest::keyClick(&f.window(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(save.answered());
+    const QString copy = folder.filePath(QStringLiteral("copy.$c"));
+    QCOMPARE(ReadAll(copy).mid(17), AsBytes(f.editor().screens.current()));
+    QCOMPARE(ReadAll(path), AsBytes(loaded));
+
+    f.editor().screens.current()[1] ^= 0xFF;
+    QVERIFY(f.reactivate());
+    ModalDismisser none;
+    QTest::keyClick(&f.window(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(none.dismissed(), 0);
+    QCOMPARE(ReadAll(copy).mid(17), AsBytes(f.editor().screens.current()));
+  }
+
+  // The title names the new file as soon as a drop, Open or Save As changes
+  // it, for the cell the pointer was last over, without another motion.
+  void titleFollowsTheFileWithoutAnotherMotion() {
+    const ScreenImage first = PatternScreen(11);
+    const ScreenImage second = PatternScreen(12);
+    const QString firstPath = dir_.filePath(QStringLiteral("first.scr"));
+    const QString secondPath = dir_.filePath(QStringLiteral("second.scr"));
+    QVERIFY(WriteScreenFile(firstPath, first));
+    QVERIFY(WriteScreenFile(secondPath, second));
+    WindowFixture f;
+    QVERIFY(f.active());
+    QWidget* w = &f.window();
+    QVERIFY(DropFiles(f.control("BitmapCanvas"), {firstPath}));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kelmarin 1.0h"));  // no motion yet: no cell to show
+
+    QTest::mouseMove(w->windowHandle(), InWindow(f.control("ColourCanvas"), {6 * 16 + 4, 2 * 16 + 4}, w));
+    QTRY_COMPARE(w->windowTitle(), ExpectedTitle(f, 6, 2));
+    QVERIFY(w->windowTitle().endsWith(firstPath));
+
+    QVERIFY(DropFiles(f.control("ColourCanvas"), {secondPath}));
+    QCOMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(6, 2, second[AttributeOffset(6, 2)],
+                                                                        CorePath(secondPath))));
+    const ModalAnswer open = AnswerFileDialog(dir_.path(), 1, QStringLiteral("first.scr"));
+    FindMenuAction(f.window(), QStringLiteral("Open..\tCtrl+O"))->trigger();
+    QVERIFY(open.answered());
+    QCOMPARE(w->windowTitle(),
+             QString::fromStdString(FormatStatusTitle(6, 2, first[AttributeOffset(6, 2)], CorePath(firstPath))));
+    QTemporaryDir folder;
+    const ModalAnswer saveAs = AnswerFileDialog(folder.path(), 1, QStringLiteral("saved"));
+    FindMenuAction(f.window(), QStringLiteral("Save As.."))->trigger();
+    QVERIFY(saveAs.answered());
+    QCOMPARE(w->windowTitle(), ExpectedTitle(f, 6, 2));
+    QVERIFY(w->windowTitle().endsWith(folder.filePath(QStringLiteral("saved.scr"))));
   }
 };
 

@@ -183,8 +183,8 @@ class TrdTest : public QObject {
     QVERIFY(DropFiles(f.control("TrdList"), {path}));
     QCOMPARE(f.control<QTreeWidget>("TrdList")->topLevelItemCount(), 3);
     auto* preview = f.control<QFrame>("TrdPreviewCanvas");
-    const int border = preview->frameWidth();
-    QVERIFY(border >= 1);
+    auto* frame = f.control<QFrame>("TrdPreviewCanvasFrame");
+    QVERIFY(frame != nullptr && preview->parentWidget() == frame);
 
     // Rows 0 and 1 of the filtered list are entries 0 and 2.
     struct Case {
@@ -196,9 +196,14 @@ class TrdTest : public QObject {
       const ScreenImage screen = ScreenAt(image, kEntries[static_cast<std::size_t>(c.entry)].offset());
       Canvas expected(256, 192, 0);
       RenderScreenAtScaleOne(screen, 192, expected);
-      // The sunken frame paints over the outer ring of pixels.
-      const QRect inside(border, border, 256 - 2 * border, 192 - 2 * border);
-      QTRY_COMPARE(FirstDifference(Grab(preview).copy(inside), ToImage(expected).copy(inside)), QString());
+      // Every pixel of the picture shows, the sunken border around it and
+      // not over it: the frame's grab holds the whole picture one pixel in.
+      QTRY_COMPARE(FirstDifference(Grab(preview), ToImage(expected)), QString());
+      const QImage framed = Grab(frame);
+      QCOMPARE(framed.size(), QSize(258, 194));
+      QCOMPARE(FirstDifference(framed.copy(1, 1, 256, 192), ToImage(expected)), QString());
+      // Sunken: the border's top edge is drawn darker than its bottom edge.
+      QVERIFY(qGray(framed.pixel(128, 0)) < qGray(framed.pixel(128, 193)));
       QCOMPARE(f.editor().screens.current(), ScreenImage{});  // a preview takes nothing
     }
 

@@ -94,12 +94,15 @@ class WindowFixture {
   bool active_ = false;
 };
 
+// A label as shown: without the "&" that marks its mnemonic.
+inline QString Shown(const QString& label) { return QString(label).remove(u'&'); }
+
 // The menu-bar action with this label (menu items and the command on the
 // bar itself); nullptr when there is none.
 inline QAction* FindMenuAction(QMainWindow& window, const QString& label) {
   for (QAction* top : window.menuBar()->actions()) {
     if (top->menu() == nullptr) {
-      if (top->text() == label) return top;
+      if (Shown(top->text()) == label) return top;
       continue;
     }
     for (QAction* item : top->menu()->actions()) {

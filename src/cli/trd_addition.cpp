@@ -1,0 +1,66 @@
+#include "cli/trd_addition.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "trd/disk.h"
+
+namespace kelmarin::cli {
+namespace {
+
+// The span of bytes from the first to the last that differ in [from, to);
+// empty when none do.
+struct Range {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  bool empty() const { return first == end; }
+};
+
+Range Differing(ByteSpan before, ByteSpan after, std::size_t from, std::size_t to) {
+  Range range;
+  std::size_t i = from;
+  while (i < to && before[i] == after[i]) ++i;
+  if (i == to) return range;
+  std::size_t last = to;
+  while (before[last - 1] == after[last - 1]) --last;
+  range.first = i;
+  range.end = last;
+  return range;
+}
+
+}  // namespace
+
+TrdAdditionResult WriteTrdAddition(const std::string& path, ByteSpan before, ByteSpan after) {
+  const WriteResult replaced = ReplaceFile(path, {after});
+  if (replaced.ok() || replaced.stage != WriteStage::Temporary) {
+    // After the rename only the folder's sync can fail: the new image stands.
+    return {replaced, replaced.stage == WriteStage::Folder ? TrdAdditionState::New : TrdAdditionState::Old};
+  }
+
+  // In place only when the change is an addition as described: the same
+  // size, track 0 and the old free space changed, nothing a file of the old
+  // catalogue holds.
+  TrdDiskInfo info;
+  if (before.size() != after.size() || before.size() < kTrdTrackSize || !ReadTrdDiskInfo(before, info))
+    return {replaced, TrdAdditionState::Old};
+  const std::size_t freeStart = static_cast<std::size_t>(info.firstFreeIndex()) * kTrdSectorSize;
+  const Range catalogue = Differing(before, after, 0, kTrdTrackSize);
+  const Range data = Differing(before, after, kTrdTrackSize, after.size());
+  if (!data.empty() && data.first < freeStart) return {replaced, TrdAdditionState::Old};
+
+  FilePatch patches[2];
+  std::size_t count = 0;
+  if (!data.empty()) patches[count++] = {data.first, after.subspan(data.first, data.end - data.first)};
+  if (!catalogue.empty())
+    patches[count++] = {catalogue.first, after.subspan(catalogue.first, catalogue.end - catalogue.first)};
+  TrdAdditionResult result;
+  result.write = PatchFileInPlace(path, before.size(), std::span<const FilePatch>(patches, count));
+  if (result.write.ok() || !result.write.targetChanged) return result;
+  const int cataloguePatch = static_cast<int>(count) - 1;
+  const bool catalogueTouched = result.write.failedPatch > cataloguePatch ||
+                                (result.write.failedPatch == cataloguePatch && result.write.failedPatchWritten);
+  result.state = catalogueTouched ? TrdAdditionState::New : TrdAdditionState::OldWithData;
+  return result;
+}
+
+}  // namespace kelmarin::cli

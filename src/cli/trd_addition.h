@@ -1,0 +1,33 @@
+// Writing a TR-DOS disk image back after trd add put new files into it.
+#pragma once
+
+#include <string>
+
+#include "files/write.h"
+
+namespace kelmarin::cli {
+
+// Makes path hold after, an image that is before with new files added at its
+// first free sector (as AddScreenToTrd adds them). The image is replaced
+// whole through a temporary file. When its folder takes no new file, the
+// change is made in place in two steps, each synced before the next: first
+// the new files' data, which lands in sectors the old catalogue leaves free,
+// then track 0 (the new catalogue entries and the disk info sector) in one
+// write. After either step the image is sound: the old one, the old one with
+// data in its free space, or the new one. The catalogue and the disk info go
+// together because the image check holds the file count and the first free
+// sector to the catalogue; one write inside the first 4096 bytes is never
+// cut part way by a kill. A change of any other kind is not made in place.
+// What the image holds after a failed write, for an honest message.
+enum class TrdAdditionState {
+  Old,          // as it was
+  OldWithData,  // as it was, with new data in its free sectors only
+  New,          // the new catalogue (perhaps not yet on the disk)
+};
+struct TrdAdditionResult {
+  WriteResult write;
+  TrdAdditionState state = TrdAdditionState::Old;
+};
+TrdAdditionResult WriteTrdAddition(const std::string& path, ByteSpan before, ByteSpan after);
+
+}  // namespace kelmarin::cli
