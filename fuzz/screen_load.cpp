@@ -6,7 +6,9 @@
 //   Open, any other filter        offset 17 and Hobeta for 6929 bytes, else 0 and plain
 //   drop                          offset 17 and Hobeta for 6929 bytes, else 0 and plain
 //   start-up (one argument)       offset 0, 6912 bytes only; the document kind stays
-// Any other size is refused with the message and changes nothing.
+// Any other size is refused with the message and changes nothing, unless the
+// file is a TRD disk image or an SCL archive: then Open, a drop and the
+// start-up argument list it on the "TRD" tab, still leaving the screen.
 #include <filesystem>
 
 #include "support/fresh_editor.h"
@@ -14,6 +16,7 @@
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
+#include "trd/container.h"
 
 namespace kelmarin::fuzz {
 namespace {
@@ -82,6 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ScreenImage snapshotBefore = editor.screens.snapshot();
 
   const bool screenSized = fileSize == 6912 || fileSize == 6929;
+  const bool container =
+      fileSize >= 0 && RecogniseContainer(std::span(file).first(std::min(file.size(), kContainerProbeBytes)),
+                                          static_cast<std::uintmax_t>(fileSize)) != ContainerKind::None;
+  const auto listed = [&] {
+    FUZZ_CHECK(toolkit.shownTabs == std::vector<int>{kTrdTab}, "a container brings the TRD tab to the front");
+    FUZZ_CHECK(editor.document.TrdImagePath == path, "a container is the listed image");
+  };
   bool accepted = false;
   std::size_t offset = 0;
   SourceKind kind = SourceKind::PlainFile;
@@ -98,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (cancelled)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Information", "The requester was canceled."}}),
                    "a cancelled dialog is reported");
+      else if (!screenSized && container)
+        listed();
       else if (!screenSized)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Error", "this is not ZX Spectrum picture!"}}),
                    "a file of " + std::to_string(fileSize) + " bytes is refused");
@@ -107,8 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       accepted = screenSized;
       offset = fileSize == 6929 ? 17 : 0;
       kind = offset == 17 ? SourceKind::HobetaFile : SourceKind::PlainFile;
-      FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
-      if (!screenSized)
+      if (!screenSized && container)
+        listed();
+      else
+        FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
+      if (!screenSized && !container)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Error", "this is not ZX Spectrum picture!"}}),
                    "a dropped file of " + std::to_string(fileSize) + " bytes is refused");
       break;
@@ -117,7 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       LoadStartupScreen(editor, toolkit, arguments);
       accepted = argumentCount == 1 && fileSize == 6912;
       kind = SourceKind::TrdEntry;  // start-up leaves the kind alone
-      FUZZ_CHECK(toolkit.messages.empty(), "start-up shows no message");
+      if (argumentCount == 1 && fileSize != 6912 && container) {
+        listed();
+      } else {
+        FUZZ_CHECK(toolkit.messages.empty(), "start-up shows no message");
+      }
       break;
     }
   }
@@ -128,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(editor.screens.snapshot() == snapshotBefore, "a refused load leaves the undo snapshot");
     FUZZ_CHECK(editor.document.CurrentFileName == "earlier.scr", "a refused load leaves the file name");
     FUZZ_CHECK(editor.document.sourceKind == SourceKind::TrdEntry, "a refused load leaves the source kind");
-    FUZZ_CHECK(toolkit.repaints.empty(), "a refused load draws nothing");
+    if (!container) FUZZ_CHECK(toolkit.repaints.empty(), "a refused load draws nothing");
     return 0;
   }
   // A read from offset 17 of a 6912-byte file (the Hobeta filter on a plain

@@ -5,16 +5,24 @@ kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kelmarin_packages=(
   build-essential cmake qt6-base-dev libxkbcommon-dev clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpng-dev libstb-dev
+  pkg-config zlib1g-dev libjpeg-dev
   xvfb xauth xdotool openbox x11-utils
   librsvg2-bin help2man dpkg-dev file
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
 
-# Installs only what is missing; apt-get update runs only then.
+# What the import benchmark scripts (bench/import/*.sh) add: sample photos,
+# a desktop background, ImageMagick to compare with, and Debian's Python
+# imaging to cut test pictures.
+kelmarin_bench_packages=(imagemagick python3-pil python3-skimage gnome-backgrounds)
+
+# Installs only what is missing (the packages named, or else
+# kelmarin_packages); apt-get update runs only then.
 kelmarin_install_packages() {
-  local missing=() package
-  for package in "${kelmarin_packages[@]}"; do
+  local missing=() package wanted=("$@")
+  ((${#wanted[@]})) || wanted=("${kelmarin_packages[@]}")
+  for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi

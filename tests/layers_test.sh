@@ -15,10 +15,11 @@ declare -A allowed=(
   [files]="model files"
   [editor]="model display ops trd files editor"
   [editor/qt]="model display ops trd files editor editor/qt"
-  [cli]="model display ops trd files cli"
+  [import]="model display import"
+  [cli]="model display ops trd files import cli"
 )
 # Folders whose files never include Qt.
-pure=" model display ops trd files editor "
+pure=" model display ops trd files import editor "
 
 breaches=0
 while IFS= read -r -d '' file; do

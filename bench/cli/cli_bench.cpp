@@ -113,7 +113,41 @@ void BM_RenderPicture(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(screens.size()));
 }
-BENCHMARK(BM_RenderPicture)->Arg(1)->Arg(2)->Arg(4);
+BENCHMARK(BM_RenderPicture)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The PNG encoding alone, of the editor's canvas (scale 2) of each screen:
+// 4-bit palette as render writes it, and the same pixels as RGB (17 more
+// colours in the first row force that form), side by side with the drawing
+// above. Figures are pictures per second.
+void EncodeCorpusPictures(benchmark::State& state, bool rgb) {
+  const std::vector<ScreenImage>& screens = CorpusScreens();
+  if (screens.empty()) return state.SkipWithError("corpus absent");
+  const PictureOptions options{PictureView::Normal, static_cast<int>(state.range(0)), false, 0};
+  PictureWork work;
+  std::vector<Canvas> canvases(screens.size());
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    RenderPicture(screens[i], options, work, canvases[i]);
+    // 17 colours not in any screen's picture: too many for a palette.
+    if (rgb)
+      for (std::uint32_t k = 0; k < 17; ++k) canvases[i].pixels[k] = 0xFF000000u | (0x010203u * (k + 1) + 0x404040u);
+  }
+  std::vector<std::uint8_t> png;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const Canvas& canvas : canvases) {
+      cli::EncodePng(canvas, png);
+      bytes += png.size();
+      benchmark::DoNotOptimize(png.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(canvases.size()));
+  state.counters["png_bytes"] = benchmark::Counter(
+      static_cast<double>(bytes) / static_cast<double>(state.iterations() * canvases.size()));
+}
+void BM_EncodePngPalette(benchmark::State& state) { EncodeCorpusPictures(state, false); }
+void BM_EncodePngRgb(benchmark::State& state) { EncodeCorpusPictures(state, true); }
+BENCHMARK(BM_EncodePngPalette)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodePngRgb)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // Read the file, draw it, encode the PNG: all that render does but the write.
 void BM_RenderPngFromFiles(benchmark::State& state) {

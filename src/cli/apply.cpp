@@ -1,4 +1,7 @@
 // kelmarin-cli apply: the editor's screen operations, in order, on screens.
+#include <sys/stat.h>
+
+#include <map>
 #include <memory>
 
 #include "cli/commands.h"
@@ -20,67 +23,151 @@ struct ApplyOptions {
   std::string to;
 };
 
-// Puts the changed screen back where it came from, as Save does: a plain
-// file whole, a Hobeta file behind its own header, a TRD entry in place
-// inside its image. Each file is rewritten whole through a temporary file.
-bool WriteBack(const ScreenInput& input, std::string& error) {
+// A TRD image some of whose entries are changed in place: read once, every
+// entry put into it, written once at the end.
+struct ImageInPlace {
+  ArchiveFile image;
+  std::string loadError;  // why it could not be read, for each of its entries
+  std::vector<std::string> arguments;  // the entries put into it
+};
+
+// Puts the changed screen of a plain or Hobeta file back, as Save does: a
+// plain file whole, a Hobeta file behind its own header.
+bool WriteBackFile(const ScreenInput& input, OutputWriter& writer, std::string& error) {
   const std::span<const std::uint8_t> screen(input.screen);
-  switch (input.kind) {
-    case InputKind::PlainFile:
-      return WriteWholeFile(input.path, {screen}, error);
-    case InputKind::HobetaFile: {
-      std::vector<std::uint8_t> file;
-      if (!ReadWholeFile(input.path, file, error)) return false;
-      if (file.size() < kHobetaScreenFileSize) {
-        error = "has changed since it was read";
-        return false;
-      }
-      std::copy(screen.begin(), screen.end(), file.begin() + kHobetaHeaderSize);
-      return WriteWholeFile(input.path, {file}, error);
-    }
-    case InputKind::TrdEntry: {
-      ArchiveFile image;
-      if (!LoadArchive(input.path, ArchiveKind::Trd, image, error)) return false;
-      return PutScreenIntoTrd(image.bytes, input.entryIndex, input.screen, error) &&
-             WriteWholeFile(input.path, {image.bytes}, error);
-    }
-    case InputKind::SclEntry:
-      error = "an entry of an SCL archive is not changed in place";
-      return false;
+  if (input.kind == InputKind::PlainFile) return writer.Write(input.argument, input.path, {screen});
+  std::vector<std::uint8_t> file;
+  if (!ReadWholeFile(input.path, file, error)) return false;
+  if (file.size() < kHobetaScreenFileSize) {
+    error = "has changed since it was read";
+    return false;
   }
-  return false;
+  std::copy(screen.begin(), screen.end(), file.begin() + kHobetaHeaderSize);
+  return writer.Write(input.argument, input.path, {std::span<const std::uint8_t>(file)});
+}
+
+// The image an entry argument is in, keyed by the file's identity so that two
+// spellings of one image share one copy; nullptr when the argument names a
+// file. entry becomes the part after the image's name.
+ImageInPlace* ImageOf(const std::string& argument, std::map<std::pair<dev_t, ino_t>, ImageInPlace>& images,
+                      std::string& entry) {
+  const std::string file = InputFileOf(argument);
+  if (file.empty() || file == argument) return nullptr;
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return nullptr;
+  entry = argument.substr(file.size() + 1);
+  auto [at, added] = images.try_emplace({status.st_dev, status.st_ino});
+  if (added && !LoadArchive(file, ArchiveKind::Any, at->second.image, at->second.loadError) &&
+      at->second.loadError.empty())
+    at->second.loadError = "cannot be read";
+  return &at->second;
+}
+
+// Changes one entry inside its image's copy; false, saying why, when it cannot.
+bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageInPlace& image,
+                  const std::vector<OperationStep>& steps, ScreenImage& scratch, const ScreenTables& tables, Run& run,
+                  std::string& error) {
+  if (!image.loadError.empty()) {
+    error = image.image.path + " " + image.loadError;
+    return false;
+  }
+  if (image.image.isScl) {
+    error = "an entry of an SCL archive is not changed in place";
+    return false;
+  }
+  int index = -1;
+  if (!FindTrdEntry(image.image.entries, entry, index, error)) return false;
+  if (!EntryDataPresent(image.image, index, error)) return false;
+  ScreenInput input = EntryInput(image.image, index);
+  input.argument = argument;
+  ApplyOperationSteps(steps, input.screen, scratch, tables);
+  if (!PutScreenIntoTrd(image.image.bytes, index, input.screen, error)) return false;
+  WarnIfNotAScreen(run, input);
+  return true;
+}
+
+void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& steps, Run& run) {
+  ScreenTables tables;
+  BuildScreenTables(tables);
+  ScreenImage scratch{};
+  OutputWriter writer(run, options.inputs.size() > 1 ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  std::map<std::pair<dev_t, ino_t>, ImageInPlace> images;
+  std::vector<ImageInPlace*> order;
+  run.progress().Start(options.inputs.size());
+  for (const std::string& argument : options.inputs) {
+    std::string error;
+    std::string entry;
+    if (ImageInPlace* image = ImageOf(argument, images, entry)) {
+      if (!ApplyToEntry(argument, entry, *image, steps, scratch, tables, run, error)) {
+        run.Fail(argument, error);
+      } else {
+        if (image->arguments.empty()) order.push_back(image);
+        image->arguments.push_back(argument);
+      }
+    } else {
+      ScreenInput input;
+      if (!LoadScreenInput(argument, input, error)) {
+        run.Fail(argument, error);
+      } else if (input.fromStandardInput) {
+        run.Fail(argument, "standard input cannot be changed in place");
+      } else {
+        ApplyOperationSteps(steps, input.screen, scratch, tables);
+        // The writer reports its own failures; a reading failure is reported here.
+        if (!WriteBackFile(input, writer, error) && !error.empty()) run.Fail(argument, error);
+      }
+    }
+    run.progress().Step();
+  }
+  run.progress().Erase();
+  // Each image once, whatever the number of its entries changed.
+  for (const ImageInPlace* image : order) {
+    std::string why;
+    if (WriteWholeFile(image->image.path, {std::span<const std::uint8_t>(image->image.bytes)}, why)) continue;
+    for (const std::string& argument : image->arguments) run.Fail(argument, image->image.path + " " + why);
+  }
+  writer.Finish();
+}
+
+// The operation list is the first argument; a first argument that names a
+// file means it was left out.
+[[noreturn]] void ReportBadOperationList(const ApplyOptions& options, const std::string& error) {
+  if (!InputFileOf(options.operations).empty())
+    throw UsageError("the operation list is missing: \"" + options.operations +
+                     "\" is a file; give the operations first, separated by commas, from " +
+                     std::string(OperationListHelp()));
+  throw UsageError(error + "; the operations are " + std::string(OperationListHelp()));
 }
 
 int RunApply(const ApplyOptions& options, Run& run) {
   std::vector<OperationStep> steps;
   std::string error;
-  if (!ParseOperationList(options.operations, steps, error))
-    throw UsageError(error + "; the operations are " + std::string(OperationListHelp()));
+  if (!ParseOperationList(options.operations, steps, error)) ReportBadOperationList(options, error);
+  if (options.inputs.empty()) throw UsageError("apply needs the screens to change after the operations");
   if (options.inPlace == !options.output.empty()) throw UsageError("apply needs either -o OUT or --in-place");
+  if (options.inPlace) {
+    RunInPlace(options, steps, run);
+    return run.Status();
+  }
   const std::optional<ScreenFormat> to = FormatNamed(options.to);
   OutputPlan plan;
-  if (!options.inPlace) {
-    if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
-      run.Fail(options.output, error);
-      return run.Status();
-    }
-    RequireKnownFormat(plan, to);
+  if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
+    run.Fail(options.output, error);
+    return run.Status();
   }
+  RequireKnownFormat(plan, to);
   ScreenTables tables;
   BuildScreenTables(tables);
   ScreenImage scratch{};
-  OutputWriter writer(run);
-  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  for (const std::string& argument : options.inputs) writer.AddInput(argument);
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
+    WarnIfNotAScreen(run, input);
     ApplyOperationSteps(steps, input.screen, scratch, tables);
-    if (options.inPlace) {
-      if (!WriteBack(input, error)) run.Fail(argument, error);
-    } else {
-      const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-      const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
-      writer.Write(argument, target.path, {bytes});
-    }
+    const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
+    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
+    writer.Write(argument, target.path, {bytes});
   });
+  writer.Finish();
   return run.Status();
 }
 
@@ -92,19 +179,25 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
   command->add_option("OPERATIONS", options->operations,
                       "Operations separated by commas, run in order, e.g. optimize-old,xor:$80,mirror-h")
       ->required();
-  command->add_option("SCREEN", options->inputs, "Screens to change")->required();
+  // Checked after parsing, so that a screen given in place of the operations is told apart.
+  command->add_option("SCREEN", options->inputs, "Screens to change (one at least); - reads standard input");
   CLI::Option* output = command->add_option(
-      "-o,--output", options->output, "A .scr or .$c file, or a folder where each screen keeps its name and format");
+      "-o,--output", options->output,
+      "A .scr or .$c file, a folder where each screen keeps its name and format, or - for standard output");
   CLI::Option* inPlace = command->add_flag("--in-place", options->inPlace,
                                            "Write each screen back where it came from, as Save does (a Hobeta file "
-                                           "keeps its header, a TRD entry is written inside its image)");
+                                           "keeps its header, a TRD entry is written inside its image, and an image "
+                                           "is rewritten once for all of its entries)");
   CLI::Option* toOption =
       command->add_option("--to", options->to, "The output format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
   inPlace->excludes(output);
   inPlace->excludes(toOption);
   command->footer(std::string("The operations: ") + std::string(OperationListHelp()) +
-                  ". B1 and B2 are read as the editor's b1 and b2 fields read them: decimal, $hex or %binary, "
-                  "an optional sign, anything after the digits ignored; and, or and xor use B2 only.\n" +
+                  ". B1 and B2 are numbers from -255 to 255 as the editor's b1 and b2 fields take them: decimal "
+                  "(64, -1, +64), $hex ($47) or %binary (%111000), a negative one counted down from 256; any "
+                  "other text is refused. and, or and xor use B2 only. Into a folder or standard output without "
+                  "--to, each screen keeps its format (entries go out plain). An entry that is not a screen "
+                  "(type C, 6912 bytes) is still taken, with a warning.\n" +
                   kScreenInputHelp + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunApply(*options, run); }; });
 }

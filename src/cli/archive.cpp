@@ -1,8 +1,6 @@
 // kelmarin-cli trd and scl: listing the catalogue of a TRD image or an SCL
 // archive and taking screens out of it; for a TRD image also putting a
 // screen over an entry and adding screens as new files.
-#include <QJsonObject>
-
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -35,8 +33,7 @@ struct GetOptions {
 
 struct PutOptions {
   std::string image;
-  std::string entry;
-  std::string screen;
+  std::vector<std::string> pairs;  // ENTRY SCREEN, ENTRY SCREEN, ...
 };
 
 struct AddOptions {
@@ -54,8 +51,8 @@ int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
   }
   const CatalogueKind catalogue = archive.isScl ? CatalogueKind::Scl : CatalogueKind::Trd;
   if (options.json) {
-    QJsonObject o;
-    o["file"] = QString::fromLocal8Bit(options.image.c_str());
+    Json o = Json::object();
+    SetNameField(o, "file", options.image);
     o["catalogue"] = CatalogueJson(archive.entries, catalogue, options.screens);
     PrintJson(o);
   } else {
@@ -96,7 +93,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
     return run.Status();
   }
   RequireKnownFormat(plan, to);
-  OutputWriter writer(run);
+  OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.AddInput(options.image);
   run.progress().Start(chosen.size());
   for (const int index : chosen) {
@@ -106,44 +103,71 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
       continue;
     }
     const ScreenInput input = EntryInput(archive, index);
+    WarnIfNotAScreen(run, input);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
+    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
     writer.Write(input.argument, target.path, {bytes});
     run.progress().Step();
   }
   run.progress().Erase();
+  writer.Finish();
   return run.Status();
 }
 
 int RunPut(const PutOptions& options, Run& run) {
+  if (options.pairs.size() % 2 != 0)
+    throw UsageError("trd put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
   ArchiveFile image;
   std::string error;
   if (!LoadArchive(options.image, ArchiveKind::Trd, image, error)) {
     run.Fail(options.image, error);
     return run.Status();
   }
-  int index = -1;
-  if (!FindTrdEntry(image.entries, options.entry, index, error)) {
-    run.Fail(options.image + ":" + options.entry, error);
-    return run.Status();
+  // Every pair goes into the copy in memory; the image is written once.
+  int put = 0;
+  for (std::size_t i = 0; i + 1 < options.pairs.size(); i += 2) {
+    const std::string& entry = options.pairs[i];
+    const std::string& screenArgument = options.pairs[i + 1];
+    int index = -1;
+    if (!FindTrdEntry(image.entries, entry, index, error)) {
+      run.Fail(options.image + ":" + entry, error);
+      continue;
+    }
+    ScreenInput screen;
+    if (!LoadScreenInput(screenArgument, screen, error)) {
+      run.Fail(screenArgument, error);
+      continue;
+    }
+    if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
+      run.Fail(options.image + ":" + entry, error);
+      continue;
+    }
+    ++put;
   }
-  ScreenInput screen;
-  if (!LoadScreenInput(options.screen, screen, error)) {
-    run.Fail(options.screen, error);
-    return run.Status();
-  }
-  if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
-    run.Fail(options.image, error);
-    return run.Status();
-  }
-  if (!WriteWholeFile(options.image, {image.bytes}, error)) run.Fail(options.image, error);
+  if (put > 0 && !WriteWholeFile(options.image, {image.bytes}, error))
+    run.Fail(options.image, error + "; no screen was put into it");
   return run.Status();
+}
+
+// A name for the catalogue as --name gives it: 8 characters at most, each
+// one byte there (printable ASCII); throws UsageError otherwise.
+void CheckCatalogueName(const std::string& name) {
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126)
+      throw UsageError("--name \"" + TerminalText(name) +
+                       "\" holds a character that is not one byte in the catalogue; use printable ASCII");
+  }
+  if (name.size() > 8)
+    throw UsageError("--name \"" + name + "\" has " + std::to_string(name.size()) +
+                     " characters; a catalogue name holds 8 at most");
 }
 
 // The name a screen is added under: the file's name without its extension,
 // or the name of the entry it was taken from.
 std::string CatalogueNameFor(const ScreenInput& input) {
   if (input.kind == InputKind::TrdEntry || input.kind == InputKind::SclEntry) return TrdEntryNameBytes(input.entry);
+  if (input.fromStandardInput) return input.ownName;
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
 }
 
@@ -166,6 +190,7 @@ std::string AdditionFailure(const std::string& path, const TrdAdditionResult& wr
 int RunAdd(const AddOptions& options, Run& run) {
   if (!options.name.empty() && options.screens.size() > 1)
     throw UsageError("--name names one screen; each of several takes its own file name");
+  CheckCatalogueName(options.name);
   ArchiveFile image;
   std::string error;
   if (!LoadArchive(options.image, ArchiveKind::Trd, image, error)) {
@@ -203,13 +228,16 @@ void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
 void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<GetOptions>();
   CLI::App* command = parent.add_subcommand("get", "Take screens out: the 6912 bytes from each entry's first sector");
+  command->footer(std::string("An entry that is not a screen (type C, 6912 bytes) is still taken, with a warning. "
+                              "Into a folder or standard output without --to, entries go out plain.\n") +
+                  kExitStatusHelp);
   command->add_option("IMAGE", options->image, "The file to take them from")->required();
   command->add_option("ENTRY", options->entries, "Entries by NAME, NAME.T or #N");
-  command->add_option("-o,--output", options->output, "A .scr or .$c file, or a folder for NAME.scr of each entry")
+  command->add_option("-o,--output", options->output,
+                      "A .scr or .$c file, a folder for NAME.scr of each entry, or - for standard output")
       ->required();
   command->add_option("--to", options->to, "The format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
   command->add_flag("--screens", options->screens, "Every entry of 6912 bytes as well");
-  command->footer(kExitStatusHelp);
   command->callback([&action, options, kind] {
     action = [options, kind](Run& run) { return RunGet(*options, kind, run); };
   });
@@ -227,20 +255,26 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
   AddGetCommand(*trd, action, ArchiveKind::Trd);
 
   auto put = std::make_shared<PutOptions>();
-  CLI::App* putCommand = trd->add_subcommand("put", "Write a screen over an entry in place, as the editor's Save does");
+  CLI::App* putCommand =
+      trd->add_subcommand("put", "Write screens over entries in place, as the editor's Save does");
   putCommand->add_option("IMAGE", put->image, "The TRD image")->required();
-  putCommand->add_option("ENTRY", put->entry, "The entry: NAME, NAME.T or #N; it needs 27 sectors or more")
+  putCommand
+      ->add_option("ENTRY SCREEN", put->pairs,
+                   "One or more pairs: the entry (NAME, NAME.T or #N; it needs 27 sectors or more) and the screen "
+                   "to write over it (- reads standard input)")
       ->required();
-  putCommand->add_option("SCREEN", put->screen, "The screen to write")->required();
-  putCommand->footer(std::string(kScreenInputHelp) + "\n" + kExitStatusHelp);
+  putCommand->footer(std::string("The image is written once, after every pair has gone into it; a pair that "
+                                 "fails is reported and the others are still put.\n") +
+                     kScreenInputHelp + "\n" + kExitStatusHelp);
   putCommand->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
 
   auto add = std::make_shared<AddOptions>();
   CLI::App* addCommand =
       trd->add_subcommand("add", "Add screens as new 27-sector C files (start 16384, length 6912) in the free space");
   addCommand->add_option("IMAGE", add->image, "The TRD image")->required();
-  addCommand->add_option("SCREEN", add->screens, "The screens to add")->required();
-  addCommand->add_option("--name", add->name, "The catalogue name of a single screen (8 characters at most)");
+  addCommand->add_option("SCREEN", add->screens, "The screens to add; - reads standard input")->required();
+  addCommand->add_option("--name", add->name,
+                         "The catalogue name of a single screen: 8 characters at most, printable ASCII only");
   addCommand->footer(std::string("Without --name a screen is named after its file without the extension, or after "
                                  "the entry it came from. A screen is refused when the disk is full, the catalogue "
                                  "holds 128 files or a C file of that name exists.\n") +

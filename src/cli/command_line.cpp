@@ -24,6 +24,7 @@ int RunCommandLine(int argc, char** argv) {
   AddApplyCommand(app, action);
   AddTrdCommand(app, action);
   AddSclCommand(app, action);
+  AddImportCommand(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

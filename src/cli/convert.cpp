@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
 #include "files/names.h"
@@ -30,7 +31,12 @@ int RunConvert(const ConvertOptions& options, Run& run) {
   const std::optional<ScreenFormat> to = FormatNamed(options.to);
   if (options.split && to) throw UsageError("--split writes .screen and .attr files; it takes no --to");
   if (!options.split && options.output.empty())
-    throw UsageError("convert needs -o OUT: a .scr or .$c file, or a folder for several screens");
+    throw UsageError("convert needs -o OUT: a .scr or .$c file, a folder for several screens, or -");
+  if (options.split && IsStandardStream(options.output))
+    throw UsageError("--split writes two files; -o - cannot take them");
+  if (options.split && options.output.empty())
+    for (const std::string& input : options.inputs)
+      if (IsStandardStream(input)) throw UsageError("--split of standard input needs -o to name its files");
   OutputPlan plan;
   std::string error;
   if (!options.output.empty()) {
@@ -40,9 +46,11 @@ int RunConvert(const ConvertOptions& options, Run& run) {
     }
     if (!options.split) RequireKnownFormat(plan, to);
   }
-  OutputWriter writer(run);
-  for (const std::string& argument : options.inputs) writer.AddInput(InputFileOf(argument));
+  const bool several = plan.folder || options.split || options.inputs.size() > 1;
+  OutputWriter writer(run, several ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  for (const std::string& argument : options.inputs) writer.AddInput(argument);
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
+    WarnIfNotAScreen(run, input);
     if (options.split) {
       const std::string base = SplitBase(input, options.output.empty() ? nullptr : &plan);
       const std::span<const std::uint8_t> bytes(input.screen);
@@ -50,10 +58,11 @@ int RunConvert(const ConvertOptions& options, Run& run) {
       writer.Write(argument, base + ".attr", {bytes.subspan(kAttributeStart, kAttributeSize)});
     } else {
       const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Other);
-      const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.path);
+      const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
       writer.Write(argument, target.path, {bytes});
     }
   });
+  writer.Finish();
   return run.Status();
 }
 
@@ -62,16 +71,17 @@ int RunConvert(const ConvertOptions& options, Run& run) {
 void AddConvertCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* command = app.add_subcommand("convert", "Write screens as plain or Hobeta files, or split them");
-  command->add_option("SCREEN", options->inputs, "Screens to convert")->required();
+  command->add_option("SCREEN", options->inputs, "Screens to convert; - reads standard input")->required();
   command->add_option("-o,--output", options->output,
-                      "A .scr (plain) or .$c (Hobeta) file, or a folder where each screen keeps its name");
+                      "A .scr (plain) or .$c (Hobeta) file, a folder where each screen keeps its name, or - for "
+                      "standard output");
   command->add_option("--to", options->to, "The format: scr or hobeta, its extension added as Save As adds it")
       ->check(CLI::IsMember({"scr", "hobeta"}));
   command->add_flag("--split", options->split,
                     "Write NAME.screen (the 6144 pixel bytes) and NAME.attr (the 768 attribute bytes), named as "
                     "the editor's split export names them: beside each screen file, or after -o");
-  command->footer(std::string("Into a folder without --to, plain screens become Hobeta files and Hobeta files and "
-                              "entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
+  command->footer(std::string("Into a folder or standard output without --to, plain screens become Hobeta files "
+                              "and Hobeta files and entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
                               "16384, length 6912, named after the file.\n") +
                   kScreenInputHelp + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunConvert(*options, run); }; });

@@ -1,5 +1,7 @@
 #include "cli/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "files/load.h"
 #include "files/write.h"
 
 namespace kelmarin::cli {
@@ -42,6 +43,36 @@ std::string RefusalReason(const std::string& path, const WriteResult& result) {
   }
 }
 
+// Standard input read to its end, once; a second reading gives the same bytes.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+  static bool read = false;
+  static std::vector<std::uint8_t> kept;
+  static std::string failure;
+  if (!read) {
+    read = true;
+    std::uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        failure = std::string("standard input cannot be read: ") + std::strerror(errno);
+        break;
+      }
+      if (got == 0) break;
+      if (kept.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
+        failure = "standard input holds more than " + std::to_string(kMaxInputBytes) +
+                  " bytes, more than any screen, disk image or archive";
+        break;
+      }
+      kept.insert(kept.end(), buffer, buffer + got);
+    }
+    if (!failure.empty()) kept.clear();
+  }
+  error = failure;
+  bytes = kept;
+  return failure.empty();
+}
+
 }  // namespace
 
 std::string DescribeWriteFailure(const std::string& path, const WriteResult& result) {
@@ -62,45 +93,57 @@ std::string DescribeWriteFailure(const std::string& path, const WriteResult& res
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  std::error_code code;
-  const fs::file_status status = fs::status(fs::path(path), code);
-  if (status.type() == fs::file_type::not_found) {
-    error = "no such file";
+  if (IsStandardStream(path)) return ReadStandardInput(bytes, error);
+  bytes.clear();
+  // O_NONBLOCK: opening a named pipe must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat status {};
+  if (fd < 0) {
+    const int opened = errno;
+    if (::stat(path.c_str(), &status) != 0) {
+      error = errno == ENOENT || errno == ENOTDIR ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+      error = "is a folder";
+    } else if (!S_ISREG(status.st_mode)) {
+      error = "is not a regular file";
+    } else {
+      error = std::string("cannot be read: ") + std::strerror(opened);
+    }
     return false;
   }
-  if (status.type() == fs::file_type::directory) {
+  bool ok = false;
+  if (::fstat(fd, &status) != 0) {
+    error = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (S_ISDIR(status.st_mode)) {
     error = "is a folder";
-    return false;
-  }
-  if (code || status.type() != fs::file_type::regular) {
+  } else if (!S_ISREG(status.st_mode)) {
     error = "is not a regular file";
-    return false;
+  } else if (static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
+    error = "is " + std::to_string(status.st_size) + " bytes, larger than any screen, disk image or archive";
+  } else {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    int failure = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = errno;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (failure != 0) {
+      error = std::string("cannot be read: ") + std::strerror(failure);
+    } else if (got != bytes.size()) {
+      // A file changing meanwhile: taking the part read could later write a
+      // shortened disk image back.
+      error = "cannot be read whole (" + std::to_string(got) + " of " + std::to_string(bytes.size()) + " bytes)";
+    } else {
+      ok = true;
+    }
+    if (!ok) bytes.clear();
   }
-  const std::uintmax_t size = fs::file_size(fs::path(path), code);
-  if (code) {
-    error = "cannot be read: " + code.message();
-    return false;
-  }
-  if (size > kMaxInputBytes) {
-    error = "is " + std::to_string(size) + " bytes, larger than any screen, disk image or archive";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  errno = 0;
-  if (!ReadFileBytes(path, 0, bytes, got)) {
-    error = std::string("cannot be read: ") + std::strerror(errno != 0 ? errno : EACCES);
-    bytes.clear();
-    return false;
-  }
-  if (got != bytes.size()) {
-    // A read error or a file changing meanwhile: taking the part read could
-    // later write a shortened disk image back.
-    error = "cannot be read whole (" + std::to_string(got) + " of " + std::to_string(bytes.size()) + " bytes)";
-    bytes.clear();
-    return false;
-  }
-  return true;
+  ::close(fd);
+  return ok;
 }
 
 bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
@@ -111,9 +154,19 @@ bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<con
   return false;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(fs::path(a), fs::path(b), error) && !error;
+bool WriteStandardOutput(std::initializer_list<std::span<const std::uint8_t>> parts, std::string& error) {
+  for (std::span<const std::uint8_t> part : parts) {
+    while (!part.empty()) {
+      const ssize_t put = ::write(STDOUT_FILENO, part.data(), part.size());
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        error = std::string("standard output cannot be written: ") + std::strerror(put < 0 ? errno : EIO);
+        return false;
+      }
+      part = part.subspan(static_cast<std::size_t>(put));
+    }
+  }
+  return true;
 }
 
 }  // namespace kelmarin::cli

@@ -1,7 +1,4 @@
-// kelmarin-cli info: what each file is and whether it is sound.
-#include <QJsonArray>
-#include <QJsonObject>
-
+// kelmarin-cli info: what each file is and what is wrong with it, if anything.
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -14,6 +11,7 @@
 #include "files/names.h"
 #include "files/hobeta_info.h"
 #include "files/load.h"
+#include "model/bytes.h"
 #include "model/screen_stats.h"
 #include "trd/container.h"
 #include "trd/disk.h"
@@ -44,18 +42,19 @@ std::string DiskTypeName(std::uint8_t type) {
 // A report under construction: the text lines and the JSON object together.
 struct Report {
   std::ostringstream text;
-  QJsonObject json;
+  Json json = Json::object();
   std::vector<std::string> problems;
 
   void Finish() {
-    text << "  sound: " << (problems.empty() ? "yes" : "no") << '\n';
-    QJsonArray list;
+    if (problems.empty()) text << "  problems: none\n";
+    else text << "  problems: " << problems.size() << '\n';
+    Json list = Json::array();
     for (const std::string& p : problems) {
       // Problems quote catalogue names: their bytes are shown as the catalogue listing shows them.
       text << "    - " << PrintableText(p) << '\n';
-      list.append(JsonText(p));
+      list.push_back(JsonText(p));
     }
-    json["sound"] = problems.empty();
+    json["valid"] = problems.empty();
     json["problems"] = list;
   }
 };
@@ -64,7 +63,7 @@ void DescribeAttributes(const ScreenImage& screen, Report& r) {
   const ScreenStatistics s = ComputeScreenStatistics(screen);
   r.text << "  attributes: " << s.distinctAttributes << " distinct; " << s.inkEqualsPaperCells
          << " cells with ink = paper, " << s.brightCells << " bright, " << s.flashCells << " flashing\n";
-  QJsonObject a;
+  Json a;
   a["distinct"] = s.distinctAttributes;
   a["inkEqualsPaper"] = s.inkEqualsPaperCells;
   a["bright"] = s.brightCells;
@@ -75,7 +74,7 @@ void DescribeAttributes(const ScreenImage& screen, Report& r) {
 void DescribeScreenFile(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
   ScreenImage screen;
   std::copy(bytes.begin(), bytes.end(), screen.begin());
-  r.text << file << ": screen file, " << bytes.size() << " bytes\n";
+  r.text << TerminalText(file) << ": screen file, " << bytes.size() << " bytes\n";
   r.json["format"] = "screen";
   DescribeAttributes(screen, r);
 }
@@ -84,19 +83,19 @@ void DescribeHobeta(const std::string& file, const std::vector<std::uint8_t>& by
   const HobetaHeaderFields h = ReadHobetaHeader(bytes);
   const std::string name(h.name.begin(), h.name.end());
   const std::string type = h.type ? std::string(1, static_cast<char>(h.type)) : std::string();
-  r.text << file << ": Hobeta file, " << bytes.size() << " bytes\n"
+  r.text << TerminalText(file) << ": Hobeta file, " << bytes.size() << " bytes\n"
          << "  header: name " << Quote(name) << ", type " << PrintableText(type) << ", start " << h.start
          << ", length " << h.length << ", sectors " << int(h.sectors) << '\n'
          << "  checksum: stored " << Hex(h.storedChecksum, 4) << ", computed " << Hex(h.computedChecksum, 4) << '\n';
   r.json["format"] = "hobeta";
-  QJsonObject header;
+  Json header;
   header["name"] = JsonText(name);
   header["type"] = JsonText(type);
   header["start"] = h.start;
   header["length"] = h.length;
   header["sectors"] = h.sectors;
   r.json["header"] = header;
-  QJsonObject checksum;
+  Json checksum;
   checksum["stored"] = h.storedChecksum;
   checksum["computed"] = h.computedChecksum;
   r.json["checksum"] = checksum;
@@ -119,7 +118,7 @@ void DescribeHobeta(const std::string& file, const std::vector<std::uint8_t>& by
 }
 
 void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
-  r.text << file << ": TRD image, " << bytes.size() << " bytes\n";
+  r.text << TerminalText(file) << ": TRD image, " << bytes.size() << " bytes\n";
   r.json["format"] = "trd";
   TrdDiskInfo info;
   if (ReadTrdDiskInfo(bytes, info)) {
@@ -129,9 +128,9 @@ void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes
            << "  files: " << int(info.fileCount) << ", deleted " << int(info.deletedCount) << "; free sectors "
            << info.freeSectors << ", first free track " << int(info.firstFreeTrack) << ", sector "
            << int(info.firstFreeSector) << '\n';
-    QJsonObject disk;
+    Json disk;
     disk["type"] = info.diskType;
-    disk["typeName"] = QString::fromStdString(DiskTypeName(info.diskType));
+    disk["typeName"] = DiskTypeName(info.diskType);
     disk["label"] = JsonText(label);
     disk["id"] = info.idByte;
     disk["fileCount"] = info.fileCount;
@@ -153,21 +152,21 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
   SclArchive archive;
   std::string error;
   if (!ReadSclArchive(bytes, archive, error)) {
-    r.text << file << ": SCL archive, " << bytes.size() << " bytes\n";
+    r.text << TerminalText(file) << ": SCL archive, " << bytes.size() << " bytes\n";
     r.problems.push_back(error);
     return;
   }
-  r.text << file << ": SCL archive, " << bytes.size() << " bytes\n  files: " << archive.entries.size() << '\n';
-  QJsonObject checksum;
+  r.text << TerminalText(file) << ": SCL archive, " << bytes.size() << " bytes\n  files: " << archive.entries.size() << '\n';
+  Json checksum;
   checksum["present"] = archive.checksumPresent;
-  checksum["computed"] = static_cast<qint64>(archive.computedChecksum);
+  checksum["computed"] = archive.computedChecksum;
   if (archive.checksumPresent) {
     r.text << "  checksum: stored " << Hex(archive.storedChecksum, 8) << ", computed "
            << Hex(archive.computedChecksum, 8) << '\n';
-    checksum["stored"] = static_cast<qint64>(archive.storedChecksum);
+    checksum["stored"] = archive.storedChecksum;
   }
   r.json["checksum"] = checksum;
-  r.json["trailingBytes"] = static_cast<qint64>(archive.trailingBytes);
+  r.json["trailingBytes"] = archive.trailingBytes;
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, archive.entries, CatalogueKind::Scl, false, "  ");
   r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
@@ -179,16 +178,16 @@ bool DescribeEntry(const std::string& argument, Report& r, std::string& error) {
   if (!LoadScreenInput(argument, input, error)) return false;
   const bool scl = input.kind == InputKind::SclEntry;
   const TrdCatalogueEntry& e = input.entry;
-  r.text << argument << ": entry #" << input.entryIndex << " " << Quote(TrdEntryLabel(e)) << " of the "
-         << (scl ? "SCL archive " : "TRD image ") << input.path << '\n'
+  r.text << TerminalText(argument) << ": entry #" << input.entryIndex << " " << Quote(TrdEntryLabel(e)) << " of the "
+         << (scl ? "SCL archive " : "TRD image ") << TerminalText(input.path) << '\n'
          << "  entry: type " << PrintableText(e.type ? std::string(1, char(e.type)) : "") << ", start " << e.start
          << ", length " << e.length << ", sectors " << int(e.sectors);
   if (!scl) r.text << ", track " << int(e.firstTrack) << ", sector " << int(e.firstSector);
   r.text << '\n';
   r.json["format"] = scl ? "scl-entry" : "trd-entry";
-  r.json["image"] = QString::fromLocal8Bit(input.path.c_str());
-  const QJsonArray one = CatalogueJson(std::span(&input.entry, 1), scl ? CatalogueKind::Scl : CatalogueKind::Trd, false);
-  QJsonObject entry = one.at(0).toObject();
+  SetNameField(r.json, "image", input.path);
+  const Json one = CatalogueJson(std::span(&input.entry, 1), scl ? CatalogueKind::Scl : CatalogueKind::Trd, false);
+  Json entry = one.at(0);
   entry["index"] = input.entryIndex;
   r.json["entry"] = entry;
   DescribeAttributes(input.screen, r);
@@ -202,17 +201,16 @@ bool HasHobetaExtension(const std::string& file) {
 
 bool HasTrdExtension(const std::string& file) {
   const std::optional<std::string> ext = ExtensionPart(file);
-  return ext && ext->size() == 3 && std::tolower((*ext)[0]) == 't' && std::tolower((*ext)[1]) == 'r' &&
-         std::tolower((*ext)[2]) == 'd';
+  return ext && EqualsIgnoringAsciiCase(*ext, "trd");
 }
 
 bool Describe(const std::string& file, Report& r, std::string& error) {
-  r.json["file"] = QString::fromLocal8Bit(file.c_str());
+  SetNameField(r.json, "file", file);
   const std::string read = InputFileOf(file);
   if (!read.empty() && read != file) return DescribeEntry(file, r, error);
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(file, bytes, error)) return false;
-  r.json["size"] = static_cast<qint64>(bytes.size());
+  r.json["size"] = bytes.size();
   TrdDiskInfo info;
   const bool trdId = ReadTrdDiskInfo(bytes, info) && info.idByte == kTrDosIdByte;
   if (bytes.size() == kPlainScreenFileSize) {
@@ -238,7 +236,7 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
 }
 
 int RunInfo(const InfoOptions& options, Run& run) {
-  QJsonArray reports;
+  Json reports = Json::array();
   run.progress().Start(options.files.size());
   for (const std::string& file : options.files) {
     Report report;
@@ -250,9 +248,9 @@ int RunInfo(const InfoOptions& options, Run& run) {
       }
     } else {
       run.Fail(file, error);
-      report.json["error"] = QString::fromStdString(error);
+      report.json["error"] = error;
     }
-    reports.append(report.json);
+    reports.push_back(report.json);
     run.progress().Step();
   }
   run.progress().Erase();
@@ -264,13 +262,22 @@ int RunInfo(const InfoOptions& options, Run& run) {
 
 void AddInfoCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<InfoOptions>();
-  CLI::App* command = app.add_subcommand("info", "Tell what each file is and whether it is sound");
-  command->add_option("FILE", options->files, "Screen, Hobeta, TRD or SCL files, or entries IMAGE:NAME")->required();
+  CLI::App* command = app.add_subcommand("info", "Tell what each file is and what, if anything, is wrong with it");
+  command->add_option("FILE", options->files,
+                      "Screen, Hobeta, TRD or SCL files, entries IMAGE:NAME, or - for standard input")
+      ->required();
   command->add_flag("--json", options->json, "Print one JSON array with an object per file");
   command->footer(std::string("For a screen: its attribute figures. For a Hobeta file: its header and checksum. "
                               "For a TRD image: its disk info sector and catalogue. For an SCL archive: its "
-                              "headers and checksum. A file that is not sound is still reported; one that "
-                              "cannot be read or is none of these fails.\n") +
+                              "headers and checksum. Each report ends with its verdict: \"problems: none\", or "
+                              "the number of problems and one line for each (in JSON \"valid\" is true or false "
+                              "and \"problems\" lists them). A file with problems is still reported; one that "
+                              "cannot be read or is none of these fails.\n"
+                              "Names in the text report show control bytes as \\xNN. In JSON, \"file\" and "
+                              "\"image\" hold the name as given when it is valid UTF-8; otherwise its stray bytes "
+                              "show as U+FFFD there and \"file_bytes\" or \"image_bytes\" holds the exact name as "
+                              "hex digits, two a byte. Catalogue names, types and labels are bytes of no known "
+                              "encoding: each byte is the character of the same number, U+0000 to U+00FF.\n") +
                   kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunInfo(*options, run); }; });
 }

@@ -1,10 +1,17 @@
 #include "cli/inputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "cli/file_io.h"
+#include "cli/listing.h"
 #include "files/names.h"
+#include "model/bytes.h"
 #include "files/load.h"
 #include "trd/container.h"
 #include "trd/disk.h"
@@ -26,8 +33,7 @@ bool LooksLikeDiskImage(const std::string& path, std::intmax_t size) {
 // the catalogue has the same name.
 std::string EntryOwnName(const ArchiveFile& archive, int index) {
   const TrdCatalogueEntry& entry = archive.entries[index];
-  std::string name = TrdEntryNameBytes(entry);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string name(TrimTrailingBlanks(TrdEntryNameBytes(entry)));
   bool shared = false;
   for (std::size_t i = 0; i < archive.entries.size(); ++i)
     shared = shared || (int(i) != index && !IsDeletedTrdEntry(archive.entries[i]) &&
@@ -65,6 +71,63 @@ bool LoadScreenFile(const std::string& path, ScreenInput& input, std::string& er
   }
   input.path = path;
   input.ownName = SafeFileName(WithoutExtension(fs::path(path).filename().string()));
+  return true;
+}
+
+// The common case made cheap: a screen file opened, looked at and read with
+// one call each. false (input untouched) for anything else, which the full
+// path then examines and names.
+bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
+  // O_NONBLOCK: opening a named pipe must not wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_size == static_cast<off_t>(kPlainScreenFileSize) ||
+             status.st_size == static_cast<off_t>(kHobetaScreenFileSize));
+  if (ok) {
+    const bool hobeta = status.st_size == static_cast<off_t>(kHobetaScreenFileSize);
+    std::uint8_t bytes[kHobetaScreenFileSize];
+    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::read(fd, bytes + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = got == size;
+    if (ok) {
+      const std::size_t offset = hobeta ? kHobetaHeaderSize : 0;
+      std::copy(bytes + offset, bytes + size, input.screen.begin());
+      input.kind = hobeta ? InputKind::HobetaFile : InputKind::PlainFile;
+      input.path = path;
+      input.ownName = SafeFileName(WithoutExtension(fs::path(path).filename().string()));
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Standard input as a screen, told apart by its size as a file is.
+bool LoadStandardInput(ScreenInput& input, std::string& error) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(kStandardStream, bytes, error)) return false;
+  std::size_t offset = 0;
+  if (bytes.size() == kPlainScreenFileSize) {
+    input.kind = InputKind::PlainFile;
+  } else if (bytes.size() == kHobetaScreenFileSize) {
+    input.kind = InputKind::HobetaFile;
+    offset = kHobetaHeaderSize;
+  } else {
+    error = "standard input is not a screen: " + std::to_string(bytes.size()) +
+            " bytes (a screen file has 6912, a Hobeta screen file 6929)";
+    return false;
+  }
+  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end(), input.screen.begin());
+  input.path = kStandardStream;
+  input.fromStandardInput = true;
+  input.ownName = "stdin";
   return true;
 }
 
@@ -153,6 +216,7 @@ std::size_t ImageColon(const std::string& argument) {
 }  // namespace
 
 std::string InputFileOf(const std::string& argument) {
+  if (IsStandardStream(argument)) return std::string();
   if (NamesSomething(argument)) return argument;
   const std::size_t colon = ImageColon(argument);
   return colon == std::string::npos ? std::string() : argument.substr(0, colon);
@@ -161,6 +225,8 @@ std::string InputFileOf(const std::string& argument) {
 bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::string& error) {
   input = ScreenInput{};
   input.argument = argument;
+  if (IsStandardStream(argument)) return LoadStandardInput(input, error);
+  if (LoadPlainScreenFileQuickly(argument, input)) return true;
   const std::size_t colon = NamesSomething(argument) ? std::string::npos : ImageColon(argument);
   if (colon == std::string::npos) {
     if (!LoadScreenFile(argument, input, error)) return false;
@@ -185,6 +251,18 @@ std::string SafeFileName(std::string name) {
   if (!name.empty() && name.front() == '.') name.front() = '_';
   if (name.empty()) name = "_";
   return name;
+}
+
+bool IsScreenEntry(const TrdCatalogueEntry& entry) { return entry.type == 'C' && entry.length == kScreenLength; }
+
+void WarnIfNotAScreen(Run& run, const ScreenInput& input) {
+  if (input.kind != InputKind::TrdEntry && input.kind != InputKind::SclEntry) return;
+  if (IsScreenEntry(input.entry)) return;
+  const std::string type = input.entry.type == 0 ? std::string() : std::string(1, static_cast<char>(input.entry.type));
+  const std::string reason = "entry #" + std::to_string(input.entryIndex) + " \"" + TrdEntryLabel(input.entry) + "\" is type " +
+                       PrintableText(type) + ", " + std::to_string(input.entry.length) +
+                       " bytes long, not a screen (type C, 6912 bytes); taking the 6912 bytes from its first sector";
+  run.Warn(input.argument, reason);
 }
 
 void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,

@@ -27,6 +27,7 @@ struct ScreenInput {
   // extension: the file name without its extension, or the entry's name.
   std::string ownName;
   ScreenImage screen{};
+  bool fromStandardInput = false;  // "-": path is "-" and ownName "stdin"
 };
 
 enum class ArchiveKind { Any, Trd, Scl };
@@ -52,7 +53,8 @@ bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error)
 ScreenInput EntryInput(const ArchiveFile& archive, int index);
 
 // A screen file, or IMAGE:ENTRY when no file has the whole argument as its
-// name; false, saying why, when it names no screen.
+// name, or "-" for standard input (6912 or 6929 bytes, as a file); false,
+// saying why, when it names no screen.
 bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::string& error);
 
 // The loop of the commands that take many screens: each argument is loaded
@@ -62,8 +64,15 @@ void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
                         const std::function<void(const std::string& argument, ScreenInput& input)>& work);
 
 // The file an argument reads, found without reading it: the argument, or the
-// image of IMAGE:ENTRY; empty when it names nothing.
+// image of IMAGE:ENTRY; empty when it names nothing or standard input.
 std::string InputFileOf(const std::string& argument);
+
+// Whether a catalogue entry is a screen: type C and 6912 bytes long.
+bool IsScreenEntry(const TrdCatalogueEntry& entry);
+
+// One warning line on stderr when the input is an entry that is not a
+// screen, naming the entry, its type and its length; the work goes on.
+void WarnIfNotAScreen(Run& run, const ScreenInput& input);
 
 // The folder-safe form of a name: no slashes, control bytes or leading dot.
 std::string SafeFileName(std::string name);

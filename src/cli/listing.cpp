@@ -1,32 +1,118 @@
 #include "cli/listing.h"
 
-#include <QJsonDocument>
-
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
 
+#include "model/bytes.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {
 
-std::string PrintableText(std::string_view bytes) {
+namespace {
+
+// The bytes with every byte that keep() refuses written as \xNN.
+template <typename Keep>
+std::string Escaped(std::string_view bytes, Keep keep) {
   std::string text;
   for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (keep(u)) text += c;
+    else text += "\\x" + HexDigits(u);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PrintableText(std::string_view bytes) {
+  return Escaped(bytes, [](unsigned char u) { return u >= 32 && u < 127 && u != '\\'; });
+}
+
+std::string TerminalText(std::string_view bytes) {
+  return Escaped(bytes, [](unsigned char u) { return u >= 32 && u != 127; });
+}
+
+std::string JsonText(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u >= 32 && u < 127 && c != '\\') {
+    if (u < 0x80) {
       text += c;
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(u));
-      text += escaped;
+      text += static_cast<char>(0xC0 | (u >> 6));
+      text += static_cast<char>(0x80 | (u & 0x3F));
     }
   }
   return text;
 }
 
-QString JsonText(std::string_view bytes) {
-  return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of bytes, or 0:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t length = Utf8SequenceLength(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+void SetNameField(Json& object, const std::string& key, std::string_view name) {
+  if (IsUtf8(name)) {
+    object[key] = std::string(name);
+    return;
+  }
+  std::string shown;
+  std::string hex;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    hex += kHex[u >> 4];
+    hex += kHex[u & 15];
+  }
+  while (!name.empty()) {
+    const std::size_t length = Utf8SequenceLength(name);
+    if (length == 0) {
+      shown += "\xEF\xBF\xBD";  // U+FFFD
+      name.remove_prefix(1);
+    } else {
+      shown.append(name.substr(0, length));
+      name.remove_prefix(length);
+    }
+  }
+  object[key] = shown;
+  object[key + "_bytes"] = hex;
 }
 
 namespace {
@@ -53,12 +139,12 @@ void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entrie
   }
 }
 
-QJsonArray CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly) {
-  QJsonArray array;
+Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly) {
+  Json array = Json::array();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrdCatalogueEntry& e = entries[i];
     if (screensOnly && e.length != kScreenLength) continue;
-    QJsonObject o;
+    Json o;
     o["index"] = static_cast<int>(i);
     o["name"] = JsonText(TrdEntryNameBytes(e));
     o["type"] = JsonText(TypeText(e));
@@ -70,16 +156,11 @@ QJsonArray CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKi
       o["sector"] = e.firstSector;
       o["deleted"] = IsDeletedTrdEntry(e);
     }
-    array.append(o);
+    array.push_back(o);
   }
   return array;
 }
 
-void PrintJson(const QJsonValue& value) {
-  const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-  const QByteArray text = document.toJson(QJsonDocument::Indented);
-  std::cout.write(text.constData(), text.size());
-  std::cout.flush();
-}
+void PrintJson(const Json& value) { std::cout << value.dump(2) << std::endl; }
 
 }  // namespace kelmarin::cli

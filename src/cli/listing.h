@@ -2,9 +2,7 @@
 // unprintable bytes escaped, catalogue tables, and JSON documents on stdout.
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QString>
+#include <nlohmann/json.hpp>
 
 #include <iosfwd>
 #include <span>
@@ -15,11 +13,32 @@
 
 namespace kelmarin::cli {
 
-// Bytes 32-126 as they are, others as \xNN.
+// Objects keep their fields in the order they are set, so a report reads
+// top to bottom as the text form does.
+using Json = nlohmann::ordered_json;
+
+// Bytes 32-126 as they are, others (and the backslash) as \xNN: catalogue
+// names, whose bytes are not text of any known encoding.
 std::string PrintableText(std::string_view bytes);
 
-// Each byte as the character of the same number (Latin-1), for JSON.
-QString JsonText(std::string_view bytes);
+// Control bytes as \xNN, other bytes as they are: names given on the command
+// line or read from a disk image must not reach the terminal as escape
+// sequences or line breaks, while UTF-8 paths still read as typed.
+std::string TerminalText(std::string_view bytes);
+
+// Each byte as the character of the same number (U+0000 to U+00FF), for the
+// JSON form of catalogue names and header fields: a reader gets every byte
+// back by taking each character's number.
+std::string JsonText(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view bytes);
+
+// Sets object[key] to a file name given on the command line. A name that is
+// valid UTF-8 is kept as it is; any other has its stray bytes shown as
+// U+FFFD there, and object[key + "_bytes"] then holds the exact name as hex
+// digits, two a byte, so that it can be got back.
+void SetNameField(Json& object, const std::string& key, std::string_view name);
 
 enum class CatalogueKind { Trd, Scl };
 
@@ -27,8 +46,9 @@ enum class CatalogueKind { Trd, Scl };
 // name, type, start, length, sectors, and for a TRD first track and sector.
 void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entries, CatalogueKind kind,
                     bool screensOnly, std::string_view indent);
-QJsonArray CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly);
+Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly);
 
-void PrintJson(const QJsonValue& value);
+// The document on stdout, indented, with a final newline.
+void PrintJson(const Json& value);
 
 }  // namespace kelmarin::cli

@@ -1,28 +1,21 @@
 #include "cli/outputs.h"
 
-#include <algorithm>
-#include <cctype>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iostream>
 
 #include "cli/file_io.h"
 #include "files/hobeta.h"
+#include "files/write.h"
 #include "files/names.h"
+#include "model/bytes.h"
 
 namespace kelmarin::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::string CanonicalKey(const std::string& path) {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(fs::path(path), error);
-  return error ? path : canonical.string();
-}
 
 }  // namespace
 
@@ -31,9 +24,8 @@ std::string FormatExtension(ScreenFormat format) { return format == ScreenFormat
 std::optional<ScreenFormat> FormatOfPath(const std::string& path) {
   const std::optional<std::string> ext = ExtensionPart(path);
   if (!ext) return std::nullopt;
-  const std::string lower = Lower(*ext);
-  if (lower == "scr") return ScreenFormat::Plain;
-  if (lower == "$c") return ScreenFormat::Hobeta;
+  if (EqualsIgnoringAsciiCase(*ext, "scr")) return ScreenFormat::Plain;
+  if (EqualsIgnoringAsciiCase(*ext, "$c")) return ScreenFormat::Hobeta;
   return std::nullopt;
 }
 
@@ -58,6 +50,14 @@ std::string OutputPlan::In(const std::string& name) const { return (fs::path(pat
 bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
                 bool severalAlways) {
   if (output.empty()) throw UsageError("-o needs the name of a file or a folder");
+  plan.path = output;
+  if (IsStandardStream(output)) {
+    if (results > 1 || severalAlways)
+      throw UsageError("-o - writes one result to standard output; several need a folder");
+    plan.folder = false;
+    plan.standardOutput = true;
+    return true;
+  }
   std::error_code code;
   const fs::file_status status = fs::status(fs::path(output), code);
   const bool isFolder = status.type() == fs::file_type::directory;
@@ -77,9 +77,10 @@ bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
 ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::optional<ScreenFormat> to,
                        FolderFormat rule) {
   ScreenTarget target;
-  if (!plan.folder) {
+  if (!plan.folder && !plan.standardOutput) {
     target.format = to ? *to : FormatOfPath(plan.path).value_or(ScreenFormat::Plain);
     target.path = to ? EnsureExtension(plan.path, FormatExtension(*to)) : plan.path;
+    target.headerPath = target.path;
     return target;
   }
   if (to) {
@@ -91,35 +92,94 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::op
   } else {
     target.format = ScreenFormat::Plain;
   }
-  target.path = plan.In(input.ownName + "." + FormatExtension(target.format));
+  const std::string name = input.ownName + "." + FormatExtension(target.format);
+  target.path = plan.standardOutput ? std::string(kStandardStream) : plan.In(name);
+  target.headerPath = plan.standardOutput ? name : target.path;
   return target;
 }
 
 void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to) {
-  if (!plan.folder && !to && !FormatOfPath(plan.path))
+  if (!plan.folder && !plan.standardOutput && !to && !FormatOfPath(plan.path))
     throw UsageError("cannot tell the format of " + plan.path + ": name it .scr or .$c, or give --to scr|hobeta");
 }
 
-bool OutputWriter::Write(const std::string& what, const std::string& path,
-                         std::initializer_list<std::span<const std::uint8_t>> parts) {
-  for (const std::string& input : inputs_) {
-    if (SameFile(path, input)) {
-      run_.Fail(what, path + " is an input; it is changed only with --in-place");
-      return false;
-    }
+void OutputWriter::AddInput(const std::string& argument) {
+  struct stat status {};
+  // Mostly the argument is the file; otherwise it is IMAGE:ENTRY, or nothing.
+  if (IsStandardStream(argument)) return;
+  if (::stat(argument.c_str(), &status) != 0) {
+    const std::string file = InputFileOf(argument);
+    if (file.empty() || ::stat(file.c_str(), &status) != 0) return;
   }
-  const std::string key = CanonicalKey(path);
-  if (written_.count(key) != 0) {
-    run_.Fail(what, path + " was written already by an earlier input of this run");
-    return false;
+  inputs_.insert({status.st_dev, status.st_ino});
+}
+
+std::pair<OutputWriter::FileId, std::string> OutputWriter::NameKey(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto known = folders_.find(folder);
+  if (known == folders_.end()) {
+    struct stat status {};
+    // A folder that cannot be looked at keeps no identity; the write then fails.
+    const FileId id = ::stat(folder.c_str(), &status) == 0 ? FileId{status.st_dev, status.st_ino} : FileId{0, 0};
+    known = folders_.emplace(folder, id).first;
   }
+  return {known->second, known->second == FileId{0, 0} ? path : name};
+}
+
+bool OutputWriter::WriteNow(const std::string& what, const std::string& path,
+                            std::initializer_list<std::span<const std::uint8_t>> parts) {
   std::string error;
   if (!WriteWholeFile(path, parts, error)) {
     run_.Fail(what, path + " " + error);
     return false;
   }
-  written_.insert(key);
   return true;
+}
+
+bool OutputWriter::Write(const std::string& what, const std::string& path,
+                         std::initializer_list<std::span<const std::uint8_t>> parts) {
+  if (IsStandardStream(path)) {
+    std::string error;
+    std::cout << std::flush;
+    if (WriteStandardOutput(parts, error)) return true;
+    run_.Fail(what, error);
+    return false;
+  }
+  // The file the write lands on, links followed; only an existing one can be an input.
+  WriteTarget target;
+  const bool resolved = ResolveWriteTarget(path, target).ok();
+  struct stat status {};
+  if ((!resolved || target.exists) && ::stat(resolved ? target.path.c_str() : path.c_str(), &status) == 0 &&
+      inputs_.count({status.st_dev, status.st_ino}) != 0) {
+    run_.Fail(what, path + " is an input; it is changed only with --in-place");
+    return false;
+  }
+  const std::pair<FileId, std::string> key = NameKey(resolved ? target.path : path);
+  if (written_.count(key) != 0) {
+    run_.Fail(what, path + " was written already by an earlier input of this run");
+    return false;
+  }
+  written_.insert(key);
+  if (mode_ == Mode::Single || !resolved) return WriteNow(what, path, parts);
+  const WriteResult added = batch_.Add(batched_.size(), path, std::span<const ByteSpan>(parts.begin(), parts.size()));
+  if (!added) {
+    run_.Fail(what, path + " " + DescribeWriteFailure(path, added));
+    return false;
+  }
+  batched_.emplace_back(what, path);
+  if (batch_.pending() >= kBatchFiles || batch_.pendingBytes() >= kBatchBytes) Finish();
+  return true;
+}
+
+void OutputWriter::Finish() {
+  if (batch_.pending() == 0) return;
+  batch_.Commit([this](std::size_t tag, const WriteResult& result) {
+    const auto& [what, path] = batched_[tag];
+    run_.Fail(what, path + " " + DescribeWriteFailure(path, result));
+  });
+  batched_.clear();
 }
 
 }  // namespace kelmarin::cli

@@ -4,13 +4,18 @@
 // and the guard that no input is overwritten and no result written twice.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/batch_write.h"
 #include "cli/inputs.h"
 #include "cli/run.h"
 #include "model/screen.h"
@@ -32,6 +37,7 @@ std::vector<std::uint8_t> ScreenFileBytes(ScreenFormat format, const ScreenImage
 
 struct OutputPlan {
   bool folder = false;
+  bool standardOutput = false;  // -o -
   std::string path;
   // The folder path joined with a file name.
   std::string In(const std::string& name) const;
@@ -39,8 +45,10 @@ struct OutputPlan {
 
 // -o for this many results: a folder when there are several or may be
 // (severalAlways), or when it names a folder or ends in a slash, else one
-// file. A missing folder is made. Throws UsageError for an empty name and for
-// several results and a file; false with error when the folder cannot be made.
+// file; "-" is standard output, for one result. A missing folder is made.
+// Throws UsageError for an empty name, for several results and a file, and
+// for several results and "-"; false with error when the folder cannot be
+// made.
 bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
                 bool severalAlways = false);
 
@@ -49,13 +57,15 @@ bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
 enum class FolderFormat { Other, Same };
 
 struct ScreenTarget {
-  std::string path;
+  std::string path;        // "-" for standard output
+  std::string headerPath;  // the name a Hobeta header is made for
   ScreenFormat format = ScreenFormat::Plain;
 };
 
 // The file one input's screen goes to. For a single file the format is
 // --to's, with its extension added as Save As adds it, or else the file's
-// extension's (the caller has checked that it has one).
+// extension's (the caller has checked that it has one). Standard output
+// takes the format a folder would, its Hobeta header named after the input.
 ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::optional<ScreenFormat> to,
                        FolderFormat rule);
 
@@ -63,18 +73,52 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::op
 void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to);
 
 // Writes results, refusing a path that is one of the inputs read in this
-// run or that an earlier result of the run went to.
+// run or that an earlier result of the run went to. Each input is looked at
+// once, as its file's (device, inode), so the checks cost the same for each
+// of any number of files.
+//
+// With Mode::Batch (several results) the files are gathered into batches
+// written by BatchWriter: durable together with one flush of the file system
+// rather than one per file, each still replaced whole or not at all. A batch
+// is put in place when it grows large and at Finish; a failure is reported
+// then. A single result (Mode::Single) is written and flushed on its own.
 class OutputWriter {
  public:
-  explicit OutputWriter(Run& run) : run_(run) {}
-  void AddInput(const std::string& path) { inputs_.push_back(path); }
-  // false after reporting the failure against what.
+  enum class Mode { Single, Batch };
+  explicit OutputWriter(Run& run, Mode mode = Mode::Single) : run_(run), mode_(mode) {}
+  // Puts what is pending in place (Finish must have been called to see the
+  // failures in the run's status).
+  ~OutputWriter() { Finish(); }
+  OutputWriter(const OutputWriter&) = delete;
+  OutputWriter& operator=(const OutputWriter&) = delete;
+
+  // An argument the run reads: a file, IMAGE:ENTRY or "-".
+  void AddInput(const std::string& argument);
+  // false after reporting the failure against what; true when the file was
+  // written or, in a batch, is waiting for the batch to be put in place.
   bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
+  // Puts the pending batch in place and reports what failed in it.
+  void Finish();
+
+  // Batches are put in place at this many files or bytes.
+  static constexpr std::size_t kBatchFiles = 4096;
+  static constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
 
  private:
+  using FileId = std::pair<dev_t, ino_t>;
+  bool WriteNow(const std::string& what, const std::string& path,
+                std::initializer_list<std::span<const std::uint8_t>> parts);
+  // The folder's identity and the last part of the name, so that two
+  // spellings of one path count as one.
+  std::pair<FileId, std::string> NameKey(const std::string& path);
+
   Run& run_;
-  std::vector<std::string> inputs_;
-  std::set<std::string> written_;
+  Mode mode_;
+  std::set<FileId> inputs_;
+  std::set<std::pair<FileId, std::string>> written_;
+  std::map<std::string, FileId> folders_;
+  BatchWriter batch_;
+  std::vector<std::pair<std::string, std::string>> batched_;  // what and path, by tag
 };
 
 }  // namespace kelmarin::cli

@@ -1,4 +1,6 @@
-// Encoding a canvas as PNG through Qt's image writer.
+// Encoding a canvas as PNG through libpng: a 4-bit palette image when the
+// picture has at most 16 colours (every picture of a screen has), 8-bit RGB
+// otherwise. Either way a reader gets back exactly the canvas's colours.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 namespace kelmarin::cli {
 
+// false when libpng fails (out of memory); png then holds nothing useful.
 bool EncodePng(const Canvas& canvas, std::vector<std::uint8_t>& png);
 
 }  // namespace kelmarin::cli

@@ -6,29 +6,14 @@
 #include <iostream>
 #include <string>
 
+#include "cli/listing.h"
+
 namespace kelmarin::cli {
 namespace {
 
 constexpr auto kShowAfter = std::chrono::milliseconds(300);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
-
-// Control bytes as \xNN: names read from a disk image must not reach the
-// terminal as escape sequences. Other bytes stay, so UTF-8 paths read as typed.
-std::string WithoutControlBytes(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(u));
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
 
 }  // namespace
 
@@ -64,11 +49,17 @@ void Progress::Erase() {
   shown_ = false;
 }
 
+void Run::Warn(std::string_view what, std::string_view reason) {
+  progress_.Erase();
+  std::cout << std::flush;
+  std::cerr << kProgramName << ": warning: " << TerminalText(what) << ": " << TerminalText(reason) << '\n';
+}
+
 void Run::Fail(std::string_view what, std::string_view reason) {
   ++failures_;
   progress_.Erase();
   std::cout << std::flush;
-  std::cerr << kProgramName << ": " << WithoutControlBytes(what) << ": " << WithoutControlBytes(reason) << '\n';
+  std::cerr << kProgramName << ": " << TerminalText(what) << ": " << TerminalText(reason) << '\n';
 }
 
 }  // namespace kelmarin::cli

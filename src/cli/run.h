@@ -48,7 +48,9 @@ class Run {
  public:
   // One line on stderr: the program, the file or entry, the reason.
   void Fail(std::string_view what, std::string_view reason);
-  int failures() const { return failures_; }
+  // One line on stderr that does not make the run fail: the program,
+  // "warning", the file or entry, the reason.
+  void Warn(std::string_view what, std::string_view reason);
   int Status() const { return failures_ == 0 ? kExitSuccess : kExitFailure; }
   Progress& progress() { return progress_; }
 

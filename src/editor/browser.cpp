@@ -22,9 +22,6 @@
 namespace kelmarin {
 namespace {
 
-// The preview shows the screen a little brighter than the editor views do.
-constexpr int kPreviewNormalLevel = 192;
-
 // Columns of TrdList: "Name", "T", "StA", "Size", "Trk", "Sect".
 constexpr int kTrackColumn = 4;
 constexpr int kSectorColumn = 5;

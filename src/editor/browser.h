@@ -15,6 +15,10 @@ class Toolkit;
 // and the faults follow it, one a line.
 inline constexpr std::string_view kSclDamaged = "SCL archive is damaged!";
 
+// The level of a colour without BRIGHT in the preview: the preview shows the
+// screen a little brighter than the editor views do.
+inline constexpr int kPreviewNormalLevel = 192;
+
 void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths);
 // What a drop of path on the list does: an SCL archive lists its entries, any
 // other file is read as a TRD image's catalogue.

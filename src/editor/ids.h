@@ -23,6 +23,8 @@ enum class MenuId : int {
   ViewInk = 14,
   ViewPaper = 15,
 };
+// One past the highest menu number: the size of a table indexed by them.
+inline constexpr int kMenuIdCount = static_cast<int>(MenuId::ViewPaper) + 1;
 
 enum class ControlId : int {
   BitmapCanvas = 0,
@@ -42,6 +44,9 @@ enum class ControlId : int {
   B1ColourCombo = 15,
   B2ColourCombo = 16,
 };
+// One past the highest control number (2 is unused): the size of a table
+// indexed by them.
+inline constexpr int kControlIdCount = static_cast<int>(ControlId::B2ColourCombo) + 1;
 
 enum class EventKind { Menu, Control, FileDrop, CloseWindow };
 

@@ -80,6 +80,11 @@ int Sync(int fd) {
   return Retrying([&] { return ::fsync(fd); });
 }
 
+int SyncFileSystem(int fd) {
+  if (!Allowed(WriteCall::Sync)) return -1;
+  return Retrying([&] { return ::syncfs(fd); });
+}
+
 int Close(int fd) {
   if (!Allowed(WriteCall::Close)) {
     // The descriptor is let go all the same, as a failing close lets it go.

@@ -29,7 +29,7 @@ enum class WriteCall {
   OpenForUpdate,  // an existing file for writing, never emptied
   OpenFolder,     // a folder, to sync its entries
   Write,
-  Sync,           // fsync of a file or a folder
+  Sync,           // fsync of a file or a folder, or syncfs of a whole file system
   Close,
   ChangeMode,     // fchmod of a new file to its predecessor's mode
   Rename,
@@ -48,6 +48,8 @@ int CreateExclusive(const char* path, mode_t mode);
 int OpenForUpdate(const char* path);
 int OpenFolder(const char* path);
 int Sync(int fd);
+// syncfs: every file of the file system holding fd, written to the disk.
+int SyncFileSystem(int fd);
 int Close(int fd);
 int ChangeMode(int fd, mode_t mode);
 int Rename(const char* from, const char* to);

@@ -43,6 +43,33 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
   }
 }
 
+// The operand as the b1 and b2 fields read it, but only when the whole text
+// is one number the field reads as written: an optional sign, then decimal
+// digits, $ and hex digits, or % and binary digits, of at most 255. Text the
+// field would quietly turn into some other number ("zz" into 0, "12abc" into
+// 12, "300" into 44) is refused.
+bool ParseWholeOperand(std::string_view text, std::uint8_t& value) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  unsigned base = 10;
+  if (i < text.size() && (text[i] == '$' || text[i] == '%')) base = text[i++] == '$' ? 16 : 2;
+  if (i == text.size()) return false;
+  unsigned magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+    else return false;
+    if (digit >= base) return false;
+    magnitude = magnitude * base + digit;
+    if (magnitude > 255) return false;
+  }
+  value = ParseByteOperand(text);
+  return true;
+}
+
 }  // namespace
 
 bool ParseOperationList(std::string_view text, std::vector<OperationStep>& steps, std::string& error) {
@@ -67,11 +94,15 @@ bool ParseOperationList(std::string_view text, std::vector<OperationStep>& steps
     OperationStep step;
     step.kind = named->kind;
     step.byteOperation = named->byteOperation;
-    if (operands == 2) {
-      step.b1 = ParseByteOperand(parts[1]);
-      step.b2 = ParseByteOperand(parts[2]);
-    } else if (operands == 1) {
-      step.b2 = ParseByteOperand(parts[1]);
+    std::uint8_t* const targets[2] = {operands == 2 ? &step.b1 : &step.b2, &step.b2};
+    for (int k = 0; k < operands; ++k) {
+      const std::string_view operand = parts[std::size_t(k) + 1];
+      if (!ParseWholeOperand(operand, *targets[k])) {
+        error = "\"" + std::string(item) + "\": the operand \"" + std::string(operand) +
+                "\" is not a number from -255 to 255 written in decimal, $hex or %binary";
+        steps.clear();
+        return false;
+      }
     }
     steps.push_back(step);
   }

@@ -35,8 +35,10 @@ struct OperationStep {
 // Names separated by commas; the byte operations take their operands after
 // colons (replace:B1:B2, and:B2, or:B2, xor:B2, ink:B1:B2, paper:B1:B2,
 // both:B1:B2), each read by ParseByteOperand as the b1 and b2 fields are.
-// False, with steps empty and error saying why, for an unknown name or a
-// wrong number of operands.
+// An operand must be exactly one number of magnitude 255 at most: decimal,
+// $hex or %binary, with an optional sign. False, with steps empty and error
+// saying why, for an unknown name, a wrong number of operands or an operand
+// that is not such a number (naming it).
 bool ParseOperationList(std::string_view text, std::vector<OperationStep>& steps, std::string& error);
 
 // The names the list understands, for help texts.

@@ -100,7 +100,7 @@ TEST(CliTrd, AddThenListAndGetGiveTheScreenBackWithTheDiskInfoUpdated) {
   EXPECT_EQ(disk["disk"]["freeSectors"].toInt(), 2544 - 30 - 54);
   EXPECT_EQ(disk["disk"]["firstFreeTrack"].toInt(), (46 + 54) / 16);
   EXPECT_EQ(disk["disk"]["firstFreeSector"].toInt(), (46 + 54) % 16);
-  EXPECT_TRUE(disk["sound"].toBool()) << info.out;
+  EXPECT_TRUE(disk["valid"].toBool()) << info.out;
 
   ASSERT_EQ(RunCli({"trd", "get", dir.file("d.trd"), "title", "second.C", "-o", dir.file("got")}).status, 0);
   EXPECT_EQ(ReadBytes(dir.file("got/title.scr")), ToBytes(PatternScreen(20)));

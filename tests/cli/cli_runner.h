@@ -38,13 +38,14 @@ inline std::string ReadText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-inline CliResult RunCli(const std::vector<std::string>& args) {
+// stdinPath is what the program reads as standard input.
+inline CliResult RunCli(const std::vector<std::string>& args, const std::string& stdinPath = "/dev/null") {
   static TempDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> all{KELMARIN_CLI_PATH};

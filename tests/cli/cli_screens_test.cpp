@@ -1,12 +1,12 @@
 // render, convert and apply: the files they write, compared with what the
 // core's own functions make of the same screens.
-#include <QImage>
-
 #include "cli_runner.h"
+#include "display/picture.h"
 #include "display/render.h"
 #include "ops/bitmap.h"
 #include "ops/byte_ops.h"
 #include "ops/optimize.h"
+#include "png_decode.h"
 #include "support/trd_fixture.h"
 
 namespace kelmarin::testing {
@@ -33,15 +33,10 @@ EditorCanvases EditorViews(const ScreenImage& screen, ViewMode mode, bool grid) 
 
 // The PNG's pixels as 0xFFRRGGBB, row after row; empty when it does not load.
 std::vector<std::uint32_t> PngPixels(const std::string& path, int& width, int& height) {
-  const QImage image = QImage(QString::fromStdString(path), "PNG").convertToFormat(QImage::Format_RGB32);
-  width = image.width();
-  height = image.height();
-  std::vector<std::uint32_t> pixels;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-    pixels.insert(pixels.end(), line, line + image.width());
-  }
-  return pixels;
+  const DecodedPng png = DecodePngFile(path);
+  width = png.width;
+  height = png.height;
+  return png.pixels;
 }
 
 TEST(CliRender, PngIsTheEditorsCanvasInEveryViewWithAndWithoutGrid) {
@@ -67,6 +62,40 @@ TEST(CliRender, PngIsTheEditorsCanvasInEveryViewWithAndWithoutGrid) {
       EXPECT_EQ(w, 512);
       EXPECT_EQ(h, 384);
       EXPECT_EQ(pixels, (c.bitmap ? editor.bitmap : editor.colour).pixels) << c.view << " grid " << grid;
+    }
+  }
+}
+
+// Every view at every scale, with and without the grid: the PNG holds the
+// renderer's picture pixel for pixel, as a 4-bit palette image.
+TEST(CliRender, EveryViewAndScaleIsTheRenderersPictureInAFourBitPalette) {
+  TempDir dir;
+  ScreenImage screen = PatternScreen(13);
+  screen[kAttributeStart] = 0xC7;  // a bright flashing cell among the pattern's
+  WriteBytes(dir.file("pic.scr"), ToBytes(screen));
+  const std::pair<const char*, PictureView> views[] = {
+      {"normal", PictureView::Normal}, {"ink", PictureView::Ink}, {"paper", PictureView::Paper},
+      {"bitmap", PictureView::Bitmap}};
+  PictureWork work;
+  Canvas expected;
+  for (const auto& [name, view] : views) {
+    for (int scale = kMinPictureScale; scale <= kMaxPictureScale; ++scale) {
+      for (const bool grid : {false, true}) {
+        const std::string png = dir.file("out.png");
+        std::vector<std::string> args{"render", dir.file("pic.scr"), "-o", png, "--view", name, "--scale",
+                                      std::to_string(scale)};
+        if (grid) args.push_back("--grid");
+        const CliResult r = RunCli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const DecodedPng decoded = DecodePngFile(png);
+        ASSERT_TRUE(decoded.ok) << name << " " << scale;
+        RenderPicture(screen, PictureOptions{view, scale, grid, 0}, work, expected);
+        EXPECT_EQ(decoded.width, expected.width);
+        EXPECT_EQ(decoded.height, expected.height);
+        EXPECT_EQ(decoded.pixels, expected.pixels) << name << " scale " << scale << " grid " << grid;
+        EXPECT_EQ(decoded.colourType, PNG_COLOR_TYPE_PALETTE) << name << " " << scale;
+        EXPECT_EQ(decoded.bitDepth, 4) << name << " " << scale;
+      }
     }
   }
 }
@@ -217,8 +246,8 @@ const DirectOperation kOperations[] = {
     {"or:64", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 3, 0, 64); }},
     {"xor:-128", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 4, 0, 128); }},
     {"ink:1:6", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 5, 1, 6); }},
-    {"paper:  2:$FF", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 6, 2, 255); }},
-    {"both:1:9x", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 7, 1, 9); }},
+    {"paper:2:$FF", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 6, 2, 255); }},
+    {"both:+1:%1001", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { ApplyByteOperation(s, 7, 1, 9); }},
 };
 
 TEST(CliApply, EachOperationWritesWhatTheCoreMakesOfTheScreen) {

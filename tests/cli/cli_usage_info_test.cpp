@@ -119,7 +119,7 @@ TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
   EXPECT_EQ(plain["attributes"]["inkEqualsPaper"].toInt(), 2);
   EXPECT_EQ(plain["attributes"]["bright"].toInt(), 2);
   EXPECT_EQ(plain["attributes"]["flash"].toInt(), 2);
-  EXPECT_TRUE(plain["sound"].toBool());
+  EXPECT_TRUE(plain["valid"].toBool());
 
   const QJsonObject hob = reports[1].toObject();
   EXPECT_EQ(hob["format"].toString(), "hobeta");
@@ -131,8 +131,8 @@ TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
   EXPECT_EQ(hob["checksum"]["stored"].toInt(), 151 * 256 + 254);
   EXPECT_EQ(hob["checksum"]["computed"].toInt(), 151 * 256 + 254);
   EXPECT_EQ(hob["attributes"]["distinct"].toInt(), 4);
-  EXPECT_TRUE(hob["sound"].toBool());
-  EXPECT_FALSE(reports[2]["sound"].toBool());
+  EXPECT_TRUE(hob["valid"].toBool());
+  EXPECT_FALSE(reports[2]["valid"].toBool());
   EXPECT_EQ(reports[2]["checksum"]["stored"].toInt(), 254);
 
   const QJsonObject trd = reports[3].toObject();
@@ -148,15 +148,15 @@ TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
   EXPECT_EQ(trd["catalogue"][1]["name"].toString(), "pic     ");
   EXPECT_EQ(trd["catalogue"][1]["track"].toInt(), 1);
   EXPECT_EQ(trd["catalogue"][1]["sector"].toInt(), 1);
-  EXPECT_TRUE(trd["sound"].toBool());
-  EXPECT_FALSE(reports[4]["sound"].toBool());
+  EXPECT_TRUE(trd["valid"].toBool());
+  EXPECT_FALSE(reports[4]["valid"].toBool());
   EXPECT_EQ(reports[4]["problems"][0].toString(), "the disk info counts 9 files, the catalogue holds 3");
 
   const QJsonObject scl = reports[5].toObject();
   EXPECT_EQ(scl["format"].toString(), "scl");
   EXPECT_EQ(scl["checksum"]["stored"].toInteger(), scl["checksum"]["computed"].toInteger());
   EXPECT_EQ(scl["catalogue"][0]["length"].toInt(), 6912);
-  EXPECT_TRUE(scl["sound"].toBool());
+  EXPECT_TRUE(scl["valid"].toBool());
 
   EXPECT_EQ(reports[6]["format"].toString(), "trd-entry");
   EXPECT_EQ(reports[6]["entry"]["index"].toInt(), 1);
@@ -174,7 +174,7 @@ TEST(CliInfo, TextReportNamesKindFiguresAndProblems) {
   EXPECT_EQ(r.status, 0) << r.err;
   for (const char* line : {": TRD image, 655360 bytes", "disk: type 0x16 (80 tracks, double-sided)",
                            "files: 3, deleted 0; free sectors 2514, first free track 2, sector 14",
-                           "  1  pic       C  16384    6912       27      1       1", "sound: no",
+                           "  1  pic       C  16384    6912       27      1       1", "problems: 1",
                            "- the TR-DOS id byte is 0x11, not 0x10"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
@@ -259,14 +259,14 @@ TEST(CliInfo, CorpusFiguresAgreeWithTheCore) {
   EXPECT_EQ(report("e96info2.trd")["disk"]["freeSectors"].toInt(), 2494);
   EXPECT_EQ(report("evo_256c-5.trd")["disk"]["deletedCount"].toInt(), 1);
   EXPECT_TRUE(report("evo_256c-5.trd")["catalogue"][0]["deleted"].toBool());
-  EXPECT_FALSE(report("sp18.trd")["sound"].toBool());
+  EXPECT_FALSE(report("sp18.trd")["valid"].toBool());
   EXPECT_EQ(report("b2bf.scl")["checksum"]["stored"].toInteger(), 0x00324075);
-  EXPECT_TRUE(report("b2bf.scl")["sound"].toBool());
-  EXPECT_FALSE(report("pac-man.scl")["sound"].toBool());
+  EXPECT_TRUE(report("b2bf.scl")["valid"].toBool());
+  EXPECT_FALSE(report("pac-man.scl")["valid"].toBool());
   EXPECT_EQ(report("ayfx_playtest.scl")["trailingBytes"].toInt(), 4);
-  EXPECT_FALSE(report("lfm-trd.!B")["sound"].toBool());
+  EXPECT_FALSE(report("lfm-trd.!B")["valid"].toBool());
   EXPECT_EQ(report("killerbean2.$c")["header"]["name"].toString(), "KILLER~1");
-  EXPECT_TRUE(report("killerbean2.$c")["sound"].toBool());
+  EXPECT_TRUE(report("killerbean2.$c")["valid"].toBool());
   EXPECT_EQ(report("unreal_boot.$b")["header"]["type"].toString(), "B");
 }
 

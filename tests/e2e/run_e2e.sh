@@ -4,15 +4,19 @@
 # desktop entry: with a screen file, checked pixel by pixel on screen,
 # switched to the ink view with a real Alt+2, ended with a real Ctrl+Q (exit
 # status 0); then its placement: at (381,118) on a 1600x900 screen where the
-# whole frame fits, moved onto a 1366x768 screen where it would not. Every
+# whole frame fits, moved onto a 1366x768 screen where it would not; last,
+# started through the same Exec line with a TRD disk image: the "TRD" tab at
+# the front, a real click on the first row of its catalogue, that entry's
+# screen in the preview pixel by pixel, a real Ctrl+Q (status 0). Every
 # process started here is stopped on the way out, and every wait has a time
 # limit.
-#   run_e2e.sh <build-dir> <e2e-tool> <corpus-screen-dir>
+#   run_e2e.sh <build-dir> <e2e-tool> <corpus-screen-dir> <corpus-disk-image-dir>
 set -uo pipefail
 
 build=$1
 tool=$2
 corpus=$3
+corpus_trd=$4
 
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 
@@ -159,9 +163,8 @@ echo "e2e: showing $screen"
 named="$work/my pic "$'\xe9'".scr"
 cp "$screen" "$named" || fail "cannot copy $screen"
 
-# The file the desktop entry is started with: a screen, checked on the
-# canvases below. To start the program with a disk image instead, set this to
-# a .trd and check its catalogue in the list where the canvases are checked.
+# The file the desktop entry is started with first: a screen, checked on the
+# canvases below (the last launch starts it with a disk image).
 launch_file=$named
 
 expand_exec "$launch_file"
@@ -208,4 +211,23 @@ find_window
   fail "frame spans x $FRAME_X to $((FRAME_X + FRAME_W)) on a 1366-pixel screen, not ending at its edge"
 timeout 60 "$tool" check "$window" "$screen" normal 15000 "$work/small.png" ||
   fail "the canvases do not show the screen on the small screen"
+quit_program
+
+# Through the same Exec line with a disk image: its catalogue is listed on the
+# "TRD" tab, at the front; a click on the first row previews that entry at
+# scale 1 in the frame left of the list.
+disk=$(timeout 30 "$tool" pick-trd "$corpus_trd" "$work/fixture.trd" "$work/entry.scr") || fail "no disk image to list"
+echo "e2e: listing $disk"
+expand_exec "$disk"
+PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
+app=$!
+pids+=($app)
+find_window
+places=$(timeout 60 "$tool" trd-front "$window" 15000 "$work/trd-front.png") ||
+  fail "the TRD tab is not at the front with its preview blank"
+read -r preview_x preview_y row_x row_y <<<"$places"
+echo "e2e: preview picture at ($preview_x,$preview_y), first row's name at ($row_x,$row_y)"
+timeout 10 xdotool mousemove --window "$window" "$row_x" "$row_y" click 1 || fail "cannot click the first row"
+timeout 60 "$tool" check-preview "$window" "$work/entry.scr" "$preview_x" "$preview_y" 15000 "$work/preview.png" ||
+  fail "a click on the first row did not preview its screen"
 quit_program

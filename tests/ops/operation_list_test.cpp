@@ -35,8 +35,9 @@ TEST(OperationList, ParsesNamesAndOperandsAsTheFieldsDo) {
       {"or:64", ByteOperation::Or, nullptr, "64"},
       {"xor:-1", ByteOperation::Xor, nullptr, "-1"},
       {"ink:1:6", ByteOperation::ChangeInk, "1", "6"},
-      {"paper:  2:$FF", ByteOperation::ChangePaper, "  2", "$FF"},
-      {"both:b1:", ByteOperation::ChangeBoth, "b1", ""},
+      {"paper:2:$FF", ByteOperation::ChangePaper, "2", "$FF"},
+      {"both:+64:%111000", ByteOperation::ChangeBoth, "+64", "%111000"},
+      {"xor:-255", ByteOperation::Xor, nullptr, "-255"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(ParseOperationList(c.text, steps, error)) << c.text << ": " << error;
@@ -64,6 +65,18 @@ TEST(OperationList, RejectsUnknownNamesAndWrongOperandCounts) {
       {"xor:1:2", "write it as xor:B2"},
       {"replace:1", "write it as replace:B1:B2"},
       {"both:1:2:3", "write it as both:B1:B2"},
+      // Operands the b1/b2 fields would quietly read as some number.
+      {"xor:zz", "the operand \"zz\" is not a number"},
+      {"xor:12abc", "the operand \"12abc\" is not a number"},
+      {"xor:", "the operand \"\" is not a number"},
+      {"xor:$", "the operand \"$\" is not a number"},
+      {"xor:-", "the operand \"-\" is not a number"},
+      {"xor:300", "the operand \"300\" is not a number"},
+      {"xor:$100", "the operand \"$100\" is not a number"},
+      {"and:%2", "the operand \"%2\" is not a number"},
+      {"and:$-1", "the operand \"$-1\" is not a number"},
+      {"paper: 2:1", "the operand \" 2\" is not a number"},
+      {"both:1:b1", "the operand \"b1\" is not a number"},
   };
   for (const Case& c : cases) {
     std::vector<OperationStep> steps{OperationStep{}};

@@ -94,11 +94,13 @@ check_desktop_entry() {
   [[ -x $prefix/bin/$(desktop_value Exec | cut -d' ' -f1) ]] || fail "Exec names no installed program"
   [[ -f $prefix/share/icons/hicolor/scalable/apps/$(desktop_value Icon).svg ]] || fail "Icon names no installed icon"
   [[ $(desktop_value Categories) == "Graphics;2DGraphics;RasterGraphics;" ]] || fail "Categories is '$(desktop_value Categories)'"
-  # The entry opens exactly the types the installation declares.
+  # The entry opens the types the installation declares that the program's
+  # command line takes: all but Hobeta files, which it does not load.
   local declared listed
   declared=$(sed -n 's/.*<mime-type type="\([^"]*\)".*/\1/p' "$prefix/share/mime/packages/kelmarin.xml" | sort | tr '\n' ' ')
   listed=$(desktop_value MimeType | tr ';' '\n' | sed '/^$/d' | sort | tr '\n' ' ')
-  [[ $listed == "$declared" ]] || fail "MimeType lists '$listed', the MIME package declares '$declared'"
+  [[ $listed == "$(sed 's#application/x-zx-spectrum-hobeta ##' <<<"$declared")" ]] ||
+    fail "MimeType lists '$listed', the MIME package declares '$declared'"
   [[ $declared == "$(printf '%s\n' "${mime_types[@]}" | sort | tr '\n' ' ')" ]] || fail "the MIME package declares '$declared'"
   echo "the desktop entry is valid and points at the installed program, icon and types"
 }
@@ -160,8 +162,8 @@ check_mime() {
   rm "$files/body"
   "$cli" info "$files/title.scr" "$files/title.\$c" "$files/game.trd" "$files/music.scl" >"$work/info.log" 2>&1 ||
     fail "kelmarin-cli cannot read the built files: $(cat "$work/info.log")"
-  [[ $(grep -c '^  sound: yes$' "$work/info.log") -eq 4 ]] ||
-    fail "kelmarin-cli does not call every built file sound: $(cat "$work/info.log")"
+  [[ $(grep -c '^  problems: none$' "$work/info.log") -eq 4 ]] ||
+    fail "kelmarin-cli finds problems in a built file: $(cat "$work/info.log")"
   # The signatures alone, without a telling name.
   cp "$files/title.\$c" "$files/hobeta-without-extension"
   cp "$files/music.scl" "$files/scl-without-extension"
@@ -228,7 +230,7 @@ check_completion() {
   }
   local got
   got=$(complete_line kelmarin-cli "")
-  [[ $got == "info render convert apply trd scl " ]] || fail "commands completed as '$got'"
+  [[ $got == "info render convert apply trd scl import " ]] || fail "commands completed as '$got'"
   got=$(complete_line kelmarin-cli tr)
   [[ $got == "trd " ]] || fail "'tr' completed as '$got'"
   got=$(complete_line kelmarin-cli trd a)

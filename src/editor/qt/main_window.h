@@ -75,8 +75,8 @@ class MainWindow : public QMainWindow {
   QtToolkit toolkit_;
   EventSink observer_;
   QTabWidget* panel_ = nullptr;
-  std::array<QWidget*, 17> controls_{};
-  std::array<QAction*, 16> menuActions_{};
+  std::array<QWidget*, kControlIdCount> controls_{};
+  std::array<QAction*, kMenuIdCount> menuActions_{};
   SwatchBrushSet swatchBrushes_;
   bool ended_ = false;
   bool handling_ = false;  // HandleEvent is running

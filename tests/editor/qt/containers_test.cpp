@@ -234,10 +234,10 @@ class ContainersTest : public QObject {
     QCOMPARE(archive.dataOffsets[2], entryAt);
     QVERIFY(std::equal(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(entryAt), original.begin()));
 
-    // The command-line tool calls the archive sound and gives the edited screen back.
+    // The command-line tool finds no problem in the archive and gives the edited screen back.
     QByteArray info;
     QVERIFY(RunCli({QStringLiteral("info"), path}, info));
-    QVERIFY2(info.contains("sound: yes"), info.constData());
+    QVERIFY2(info.contains("problems: none"), info.constData());
     const QString out = dir_.filePath(QStringLiteral("ending.scr"));
     QByteArray ignored;
     QVERIFY(RunCli({QStringLiteral("scl"), QStringLiteral("get"), path, QStringLiteral("ending.C"), QStringLiteral("-o"),

@@ -1,0 +1,119 @@
+// The importer's speed, in pictures of 256 x 192 per second on one core
+// (items_per_second): the conversion in each dither mode and metric, on the
+// sample photos when python3-skimage is installed (fitted to the screen
+// first) or else on a built smooth picture, and on random pixels, the case
+// where the search can cut off the fewest candidates; then fitting a photo
+// and decoding its PNG, for scale. Repetitions report min, median and max.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "import/image_file.h"
+#include "import/screen_import.h"
+
+namespace kelmarin {
+namespace {
+
+const char* const kPhotos[] = {"astronaut.png", "chelsea.png", "coffee.png", "rocket.jpg"};
+const std::filesystem::path kPhotoFolder = "/usr/lib/python3/dist-packages/skimage/data";
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The fitted photos, or one built picture of gradients and discs.
+const std::vector<std::vector<std::uint32_t>>& Pictures() {
+  static const std::vector<std::vector<std::uint32_t>> pictures = [] {
+    std::vector<std::vector<std::uint32_t>> found;
+    for (const char* name : kPhotos) {
+      DecodedImage image;
+      std::string error;
+      ImportWork work;
+      if (DecodeImage(ReadFile(kPhotoFolder / name), 0, image, error) &&
+          FitPicture(image.pixels.data(), image.width, image.height, ImportFit::Fill, 0, work, error))
+        found.push_back(work.fitted);
+    }
+    if (found.empty()) {
+      std::vector<std::uint32_t> built(kImportPixels);
+      for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) {
+          const bool disc = (x - 80) * (x - 80) + (y - 96) * (y - 96) < 2500;
+          built[std::size_t(y) * 256 + std::size_t(x)] =
+              disc ? 0xE0A040u : std::uint32_t(x) << 16 | std::uint32_t(y * 4 / 3) << 8 | std::uint32_t((x + y) / 2);
+        }
+      found.push_back(built);
+    }
+    return found;
+  }();
+  return pictures;
+}
+
+const std::vector<std::uint32_t>& Noise() {
+  static const std::vector<std::uint32_t> noise = [] {
+    std::vector<std::uint32_t> pixels(kImportPixels);
+    std::mt19937 random(7);
+    for (auto& p : pixels) p = random() & 0xFFFFFFu;
+    return pixels;
+  }();
+  return noise;
+}
+
+void Convert(benchmark::State& state, const std::vector<std::vector<std::uint32_t>>& pictures, ImportDither dither,
+             ImportMetric metric) {
+  ImportWork work;
+  ScreenImage screen{};
+  const ImportOptions options{ImportFit::Fit, dither, metric, ImportBright::PerCell, 0};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    ConvertPicture(pictures[next].data(), options, work, screen);
+    benchmark::DoNotOptimize(screen);
+    next = (next + 1) % pictures.size();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_ConvertPhotos(benchmark::State& state) {
+  Convert(state, Pictures(), static_cast<ImportDither>(state.range(0)), static_cast<ImportMetric>(state.range(1)));
+  state.SetLabel(std::to_string(Pictures().size()) + " pictures");
+}
+
+void BM_ConvertNoise(benchmark::State& state) {
+  Convert(state, {Noise()}, static_cast<ImportDither>(state.range(0)), static_cast<ImportMetric>(state.range(1)));
+}
+
+// Arguments: dither (0 none, 1 ordered, 2 diffusion), metric (0 perceptual, 1 rgb).
+void Modes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"dither", "metric"});
+  for (int dither = 0; dither < 3; ++dither)
+    for (int metric = 0; metric < 2; ++metric) b->Args({dither, metric});
+  b->Repetitions(5)->ReportAggregatesOnly(true);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+BENCHMARK(BM_ConvertPhotos)->Apply(Modes);
+BENCHMARK(BM_ConvertNoise)->Apply(Modes);
+
+void BM_FitAndDecode(benchmark::State& state) {
+  const std::vector<std::uint8_t> bytes = ReadFile(kPhotoFolder / "astronaut.png");
+  DecodedImage image;
+  std::string error;
+  if (!DecodeImage(bytes, 0, image, error)) return state.SkipWithError("astronaut.png is not installed");
+  ImportWork work;
+  const bool decode = state.range(0) == 1;
+  for (auto _ : state) {
+    if (decode) benchmark::DoNotOptimize(DecodeImage(bytes, 0, image, error));
+    else benchmark::DoNotOptimize(FitPicture(image.pixels.data(), image.width, image.height, ImportFit::Fit, 0, work, error));
+  }
+  state.SetLabel(decode ? "decode the 512 x 512 PNG" : "fit 512 x 512 to the screen");
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_FitAndDecode)->Arg(0)->Arg(1);
+
+}  // namespace
+}  // namespace kelmarin

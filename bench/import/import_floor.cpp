@@ -1,0 +1,39 @@
+// The floor under kelmarin-cli import: each picture read, decoded and a
+// screen file written, as import does, without fitting or converting.
+//   kelmarin_import_floor OUT-FOLDER PICTURE...
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/file_io.h"
+#include "cli/outputs.h"
+#include "import/image_file.h"
+
+int main(int argc, char** argv) {
+  using namespace kelmarin;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: kelmarin_import_floor OUT-FOLDER PICTURE...\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  std::vector<std::uint8_t> bytes;
+  DecodedImage image;
+  std::string error;
+  int failures = 0;
+  for (int i = 2; i < argc; ++i) {
+    ScreenImage screen{};
+    if (!cli::ReadWholeFile(argv[i], bytes, error) || !DecodeImage(bytes, 0, image, error)) {
+      ++failures;
+      continue;
+    }
+    // The first pixels stand in for a screen, so the decode is not optimised away.
+    for (std::size_t k = 0; k < screen.size() && k < image.pixels.size(); ++k)
+      screen[k] = static_cast<std::uint8_t>(image.pixels[k]);
+    const std::string path = (folder / (std::filesystem::path(argv[i]).stem().string() + ".scr")).string();
+    const std::vector<std::uint8_t> out = cli::ScreenFileBytes(cli::ScreenFormat::Plain, screen, path);
+    if (!cli::WriteWholeFile(path, {out}, error)) ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,96 @@
+// The picture reader and the importer behind it: any bytes are either
+// refused with a reason and no pixels, or decoded to a picture of a sane
+// size that imports to a screen obeying the options. The first byte picks
+// the options and the background; the rest is the file.
+//   refused    a reason; no pixels; bytes not starting as PNG, GIF, JPEG or
+//              BMP always refused as "not a ... picture"
+//   decoded    1 .. 40 million pixels, width x height of them; a fully
+//              opaque format (JPEG) does not depend on the background
+//   imported   (for half the inputs, the conversion being the slow part)
+//              flash off; bright as forced; the exact mode's error no more
+//              than that of a dithered mode on the same picture
+#include <string>
+
+#include "import/image_file.h"
+#include "import/image_fixtures.h"
+#include "import/screen_import.h"
+#include "support/fuzz.h"
+
+namespace kelmarin::fuzz {
+
+std::vector<Bytes> Seeds() {
+  using namespace kelmarin::testing;
+  std::vector<std::uint8_t> rgba, rgb;
+  for (int i = 0; i < 20 * 15; ++i) {
+    rgba.insert(rgba.end(), {std::uint8_t(i * 13), std::uint8_t(i * 7), std::uint8_t(i), std::uint8_t(i * 31)});
+    rgb.insert(rgb.end(), {std::uint8_t(i * 13), std::uint8_t(i * 7), std::uint8_t(i)});
+  }
+  std::vector<Bytes> files = {PngRgba(20, 15, rgba), JpegRgb(20, 15, rgb), BmpRgb(20, 15, rgb),
+                              Png16(4, 3, std::vector<std::uint16_t>(36, 0x1234)),
+                              GifFrames(6, 4, {0xFF0000, 0x00FF00}, {0, 1}),
+                              JpegCmyk(8, 8, Filled(8, 8, {255, 0, 0, 255}))};
+  std::vector<Bytes> seeds;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Bytes seed{static_cast<std::uint8_t>(i * 37 + (i % 2) * 0x80)};
+    seed.insert(seed.end(), files[i].begin(), files[i].end());
+    seeds.push_back(seed);
+  }
+  return seeds;
+}
+
+}  // namespace kelmarin::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kelmarin;
+  using namespace kelmarin::fuzz;
+  Input input(data, size);
+  const std::uint8_t choice = input.u8();
+  const std::span<const std::uint8_t> file = input.rest();
+  const std::uint32_t background = ImportPaletteColour(choice % kImportPaletteSize);
+
+  DecodedImage image;
+  std::string error;
+  const bool decoded = DecodeImage(file, background, image, error);
+  if (!DetectImageFormat(file))
+    FUZZ_CHECK(!decoded && error == "not a PNG, GIF, JPEG or BMP picture", "unknown bytes are refused: " + error);
+  if (!decoded) {
+    FUZZ_CHECK(!error.empty(), "a refusal says why");
+    FUZZ_CHECK(image.pixels.empty() && image.width == 0, "a refusal gives no pixels");
+    return 0;
+  }
+  FUZZ_CHECK(image.width > 0 && image.height > 0, "a decoded picture has pixels");
+  FUZZ_CHECK(std::uint64_t(image.width) * std::uint64_t(image.height) <= kMaxImagePixels, "within the limit");
+  FUZZ_CHECK(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height), "width x height pixels");
+  if (DetectImageFormat(file) == ImageFormat::Jpeg) {
+    DecodedImage other;
+    FUZZ_CHECK(DecodeImage(file, background ^ 0xFFFFFFu, other, error) && other.pixels == image.pixels,
+               "a JPEG is opaque");
+  }
+
+  if ((choice & 0x80) == 0) return 0;
+  ImportOptions options;
+  options.fit = static_cast<ImportFit>((choice >> 4) % 3);
+  options.metric = (choice & 0x40) ? ImportMetric::Rgb : ImportMetric::Perceptual;
+  options.bright = static_cast<ImportBright>((choice >> 2) % 3);
+  options.border = background;
+  ImportWork work;
+  ScreenImage exact{};
+  FUZZ_CHECK(ImportPicture(image.pixels.data(), image.width, image.height, options, work, exact, error),
+             "a decoded picture imports: " + error);
+  const std::vector<std::uint32_t> fitted = work.fitted;
+  const std::uint64_t exactError = ScreenError(fitted.data(), exact, options.metric);
+  {
+    options.dither = (choice & 0x02) ? ImportDither::Diffusion : ImportDither::Ordered;
+    ScreenImage dithered{};
+    ConvertPicture(fitted.data(), options, work, dithered);
+    FUZZ_CHECK(ScreenError(fitted.data(), dithered, options.metric) >= exactError,
+               "no dither beats the exact mode on the undithered error");
+    for (const ScreenImage* screen : {&exact, &dithered})
+      for (std::size_t a = kAttributeStart; a < kScreenSize; ++a) {
+        FUZZ_CHECK(((*screen)[a] & 0x80) == 0, "flash is off");
+        if (options.bright != ImportBright::PerCell)
+          FUZZ_CHECK(((*screen)[a] & 0x40) == (options.bright == ImportBright::On ? 0x40 : 0), "bright as forced");
+      }
+  }
+  return 0;
+}

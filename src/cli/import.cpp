@@ -1,0 +1,160 @@
+// kelmarin-cli import: PNG, GIF, JPEG and BMP pictures become screens,
+// through the same importer as the editor's.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/file_io.h"
+#include "cli/inputs.h"
+#include "cli/outputs.h"
+#include "display/render.h"
+#include "files/names.h"
+#include "import/image_file.h"
+#include "import/screen_import.h"
+
+namespace kelmarin::cli {
+namespace {
+
+struct ImportCommandOptions {
+  std::vector<std::string> inputs;
+  std::string output;
+  std::string to;
+  std::string fit = "fit";
+  std::string dither = "none";
+  std::string metric = "perceptual";
+  std::string bright = "cell";
+  int border = 0;
+};
+
+template <typename T>
+T Named(const std::map<std::string, T>& names, const std::string& name) {
+  return names.at(name);
+}
+
+ImportOptions OptionsOf(const ImportCommandOptions& o) {
+  ImportOptions options;
+  options.fit = Named<ImportFit>({{"fit", ImportFit::Fit}, {"fill", ImportFit::Fill}, {"stretch", ImportFit::Stretch}},
+                                 o.fit);
+  options.dither = Named<ImportDither>(
+      {{"none", ImportDither::None}, {"ordered", ImportDither::Ordered}, {"diffusion", ImportDither::Diffusion}},
+      o.dither);
+  options.metric = Named<ImportMetric>({{"perceptual", ImportMetric::Perceptual}, {"rgb", ImportMetric::Rgb}}, o.metric);
+  options.bright = Named<ImportBright>({{"cell", ImportBright::PerCell}, {"off", ImportBright::Off}, {"on", ImportBright::On}},
+                                       o.bright);
+  options.border = SpectrumColour(o.border, false, kEditorNormalLevel) & 0xFFFFFFu;
+  return options;
+}
+
+// Standard input read whole, up to the size of any file this tool reads.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = "cannot be read";
+      return false;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+    if (bytes.size() > kMaxInputBytes) {
+      error = "is larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB";
+      return false;
+    }
+  }
+}
+
+int RunImport(const ImportCommandOptions& options, Run& run) {
+  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  std::size_t fromStandardInput = 0;
+  for (const std::string& input : options.inputs) fromStandardInput += input == "-" ? 1 : 0;
+  if (fromStandardInput > 1) throw UsageError("standard input (-) can be read only once");
+  OutputPlan plan;
+  std::string error;
+  if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
+    run.Fail(options.output, error);
+    return run.Status();
+  }
+  RequireKnownFormat(plan, to);
+  const ImportOptions importOptions = OptionsOf(options);
+  OutputWriter writer(run);
+  for (const std::string& input : options.inputs)
+    if (input != "-") writer.AddInput(input);
+  std::vector<std::uint8_t> bytes;
+  DecodedImage image;
+  ImportWork work;
+  ScreenImage screen{};
+  run.progress().Start(options.inputs.size());
+  for (const std::string& argument : options.inputs) {
+    const bool standardInput = argument == "-";
+    const bool read = standardInput ? ReadStandardInput(bytes, error) : ReadWholeFile(argument, bytes, error);
+    if (!read) {
+      run.Fail(standardInput ? "standard input" : argument, error);
+    } else if (!DecodeImage(bytes, importOptions.border, image, error) ||
+               !ImportPicture(image.pixels.data(), image.width, image.height, importOptions, work, screen, error)) {
+      run.Fail(standardInput ? "standard input" : argument, error);
+    } else {
+      ScreenTarget target;
+      if (plan.folder) {
+        const std::string own =
+            standardInput ? "stdin" : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
+        target.format = to.value_or(ScreenFormat::Plain);
+        target.path = plan.In(own + "." + FormatExtension(target.format));
+      } else {
+        target.format = to ? *to : FormatOfPath(plan.path).value_or(ScreenFormat::Plain);
+        target.path = to ? EnsureExtension(plan.path, FormatExtension(*to)) : plan.path;
+      }
+      const std::vector<std::uint8_t> out = ScreenFileBytes(target.format, screen, target.path);
+      writer.Write(standardInput ? "standard input" : argument, target.path, {out});
+    }
+    run.progress().Step();
+  }
+  run.progress().Erase();
+  return run.Status();
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, CommandAction& action) {
+  auto options = std::make_shared<ImportCommandOptions>();
+  CLI::App* command = app.add_subcommand("import", "Make screens of PNG, GIF, JPEG or BMP pictures");
+  command->add_option("IMAGE", options->inputs, "Pictures to import; - reads one from standard input")->required();
+  command->add_option("-o,--output", options->output,
+                      "A .scr (plain) or .$c (Hobeta) file, or a folder for NAME.scr of each picture")
+      ->required();
+  command->add_option("--to", options->to, "The format: scr or hobeta, its extension added as Save As adds it")
+      ->check(CLI::IsMember({"scr", "hobeta"}));
+  command->add_option("--fit", options->fit,
+                      "fit: the whole picture, its aspect kept, inside the border; fill: the middle, cropped to fill "
+                      "the screen; stretch: the whole picture, squeezed to the screen")
+      ->check(CLI::IsMember({"fit", "fill", "stretch"}))
+      ->capture_default_str();
+  command->add_option("--dither", options->dither,
+                      "none: per cell the provably least error; ordered: a Bayer pattern; diffusion: Floyd-Steinberg "
+                      "error diffusion")
+      ->check(CLI::IsMember({"none", "ordered", "diffusion"}))
+      ->capture_default_str();
+  command->add_option("--metric", options->metric, "Colour distance: perceptual (CIELAB) or rgb")
+      ->check(CLI::IsMember({"perceptual", "rgb"}))
+      ->capture_default_str();
+  command->add_option("--bright", options->bright, "cell: chosen per cell; off or on: for the whole screen")
+      ->check(CLI::IsMember({"cell", "off", "on"}))
+      ->capture_default_str();
+  command->add_option("--border", options->border,
+                      "The colour (0-7) around a fitted picture and under its transparent parts")
+      ->check(CLI::Range(0, 7))
+      ->capture_default_str();
+  command->footer(std::string("A picture of 256 x 192 pixels, or a whole multiple of it, is read pixel for pixel. "
+                              "Animated GIFs give their first frame. Pictures of more than 40 million pixels are "
+                              "refused. Flash is always off.\n") +
+                  kExitStatusHelp);
+  command->callback([&action, options] { action = [options](Run& run) { return RunImport(*options, run); }; });
+}
+
+}  // namespace kelmarin::cli

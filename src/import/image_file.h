@@ -1,0 +1,39 @@
+// Picture files in memory: PNG, GIF (its first frame), JPEG and BMP,
+// recognised by their content, checked for size before they are decoded,
+// and decoded to 0xRRGGBB pixels with any transparency laid over a
+// background colour. The decoding is libjpeg-turbo's (JPEG) and
+// stb_image's (the others); this unit owns what is accepted and the
+// messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelmarin {
+
+enum class ImageFormat { Png, Gif, Jpeg, Bmp };
+
+// "PNG", "GIF", "JPEG" or "BMP".
+const char* ImageFormatName(ImageFormat format);
+
+// The format by the file's first bytes, whatever its name.
+std::optional<ImageFormat> DetectImageFormat(std::span<const std::uint8_t> bytes);
+
+// Larger pictures are refused before their pixels are decoded.
+inline constexpr std::uint64_t kMaxImagePixels = 40'000'000;
+
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row after row
+};
+
+// false, with error saying why (one line, no file name), when the bytes are
+// not a picture this reads, are damaged or cut short, or are too large.
+bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, DecodedImage& image,
+                 std::string& error);
+
+}  // namespace kelmarin

@@ -1,0 +1,204 @@
+// import: pictures in, screens out as the importer makes them, from files
+// and standard input, into a file or a folder; bad pictures one line each.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "cli_runner.h"
+#include "display/picture.h"
+#include "import/image_fixtures.h"
+#include "import/image_file.h"
+#include "import/screen_import.h"
+
+namespace kelmarin::testing {
+namespace {
+
+// kelmarin-cli with standard input read from a file.
+CliResult RunCliWithInput(const std::vector<std::string>& args, const std::string& inputPath) {
+  TempDir capture;
+  const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<std::string> all{KELMARIN_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  CliResult result;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = ReadText(outPath);
+  result.err = ReadText(errPath);
+  return result;
+}
+
+// The screen drawn by the program as a PNG, at a scale.
+Bytes ScreenPng(const ScreenImage& screen, int scale) {
+  PictureWork work;
+  Canvas canvas;
+  RenderPicture(screen, {PictureView::Normal, scale, false, 0}, work, canvas);
+  std::vector<std::uint8_t> rgba;
+  for (std::uint32_t c : canvas.pixels)
+    rgba.insert(rgba.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 255});
+  return PngRgba(canvas.width, canvas.height, rgba);
+}
+
+std::vector<std::uint32_t> ColoursOf(const ScreenImage& screen) {
+  std::vector<std::uint32_t> colours;
+  ScreenColours(screen, colours);
+  return colours;
+}
+
+// A photo-like picture: smooth colour with a few sharp shapes, not 4:3.
+Bytes PhotoPng(int width, int height) {
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool disc = (x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2) < height * height / 9;
+      rgba.insert(rgba.end(), {std::uint8_t(disc ? 230 : x * 255 / width), std::uint8_t(y * 255 / height),
+                               std::uint8_t(disc ? 40 : 128 + x % 64), 255});
+    }
+  return PngRgba(width, height, rgba);
+}
+
+TEST(CliImport, ARenderedScreenComesBackAsAPlainOrHobetaFile) {
+  TempDir dir;
+  const ScreenImage original = PatternScreen(9);
+  WriteBytes(dir.file("title.png"), ScreenPng(original, 2));
+  const CliResult plain = RunCli({"import", dir.file("title.png"), "-o", dir.file("title.scr")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  const Bytes scr = ReadBytes(dir.file("title.scr"));
+  ASSERT_EQ(scr.size(), kScreenSize);
+  EXPECT_EQ(ColoursOf(ToScreen(scr)), ColoursOf(original));
+
+  const CliResult hobeta = RunCli({"import", dir.file("title.png"), "-o", dir.file("title.$c")});
+  ASSERT_EQ(hobeta.status, 0) << hobeta.err;
+  const Bytes h = ReadBytes(dir.file("title.$c"));
+  ASSERT_EQ(h.size(), 17 + kScreenSize);
+  EXPECT_EQ(std::string(h.begin(), h.begin() + 9), "title   C");
+  EXPECT_EQ(Bytes(h.begin() + 17, h.end()), scr);
+}
+
+TEST(CliImport, TheOptionsReachTheImporter) {
+  TempDir dir;
+  const Bytes png = PhotoPng(300, 140);
+  WriteBytes(dir.file("photo.png"), png);
+  DecodedImage image;
+  std::string error;
+  struct Case {
+    std::vector<std::string> args;
+    ImportOptions options;
+  };
+  const std::uint32_t blue = 0x00007F;
+  const Case cases[] = {
+      {{}, {}},
+      {{"--fit", "fill", "--dither", "ordered", "--metric", "rgb", "--bright", "off"},
+       {ImportFit::Fill, ImportDither::Ordered, ImportMetric::Rgb, ImportBright::Off, 0}},
+      {{"--fit", "stretch", "--dither", "diffusion", "--bright", "on"},
+       {ImportFit::Stretch, ImportDither::Diffusion, ImportMetric::Perceptual, ImportBright::On, 0}},
+      {{"--border", "1", "--metric", "rgb"}, {ImportFit::Fit, ImportDither::None, ImportMetric::Rgb, ImportBright::PerCell, blue}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"import", dir.file("photo.png"), "-o", dir.file("out.scr")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(DecodeImage(png, c.options.border, image, error));
+    ImportWork work;
+    ScreenImage expected{};
+    ASSERT_TRUE(ImportPicture(image.pixels.data(), image.width, image.height, c.options, work, expected, error));
+    EXPECT_EQ(ToScreen(ReadBytes(dir.file("out.scr"))), expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(CliImport, StandardInputAndManyPicturesIntoAFolder) {
+  TempDir dir;
+  const ScreenImage a = PatternScreen(1), b = PatternScreen(2);
+  WriteBytes(dir.file("a.png"), ScreenPng(a, 1));
+  WriteBytes(dir.file("b.pic"), ScreenPng(b, 3));  // recognised by content, not by name
+  const CliResult piped = RunCliWithInput({"import", "-", "-o", dir.file("piped.scr")}, dir.file("a.png"));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(ColoursOf(ToScreen(ReadBytes(dir.file("piped.scr")))), ColoursOf(a));
+
+  const CliResult many =
+      RunCliWithInput({"import", dir.file("a.png"), "-", dir.file("b.pic"), "-o", dir.file("out"), "--to", "hobeta"},
+                      dir.file("b.pic"));
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(FolderListing(dir.path() / "out"), (std::vector<std::string>{"a.$c", "b.$c", "stdin.$c"}));
+  EXPECT_EQ(ColoursOf(ToScreen(ReadBytes(dir.file("out/b.$c")), 17)), ColoursOf(b));
+  EXPECT_EQ(ColoursOf(ToScreen(ReadBytes(dir.file("out/stdin.$c")), 17)), ColoursOf(b));
+}
+
+TEST(CliImport, EachBadPictureFailsOnOneLineAndTheOthersAreStillDone) {
+  TempDir dir;
+  const Bytes good = PhotoPng(64, 48);
+  std::vector<std::uint8_t> noise(64 * 48 * 3);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 131 % 251);
+  const Bytes jpeg = JpegRgb(64, 48, noise);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, GIF, JPEG or BMP picture"},
+      {"screen.scr", ToBytes(PatternScreen(5)), "not a PNG, GIF, JPEG or BMP picture"},
+      {"cut.png", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)), "the PNG file is damaged or cut short"},
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)), "the JPEG file is damaged or cut short"},
+      {"huge.png", PngHeaderOnly(30000, 30000), "the picture is 30000 x 30000 pixels; pictures of up to 40 million pixels are read"},
+  };
+  std::vector<std::string> args{"import"};
+  for (const Case& c : cases) {
+    WriteBytes(dir.file(c.name), c.bytes);
+    args.push_back(dir.file(c.name));
+  }
+  WriteBytes(dir.file("fine.png"), good);
+  args.push_back(dir.file("fine.png"));
+  args.push_back(dir.file("missing.png"));
+  args.insert(args.end(), {"-o", dir.file("out")});
+  const CliResult r = RunCli(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(), int(cases.size()) + 1) << r.err;
+  for (const Case& c : cases)
+    EXPECT_NE(r.err.find("kelmarin-cli: " + dir.file(c.name) + ": " + c.reason), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(dir.file("missing.png") + ": no such file"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderListing(dir.path() / "out"), std::vector<std::string>{"fine.scr"});
+
+  // Alone, a bad picture writes nothing.
+  const CliResult one = RunCli({"import", dir.file("cut.png"), "-o", dir.file("one.scr")});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.errLines(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("one.scr")));
+}
+
+TEST(CliImport, UsageErrorsWriteNothing) {
+  TempDir dir;
+  WriteBytes(dir.file("p.png"), PhotoPng(20, 20));
+  WriteBytes(dir.file("q.png"), PhotoPng(20, 20));
+  WriteBytes(dir.file("taken"), {1, 2, 3});
+  const std::vector<std::vector<std::string>> cases = {
+      {"import", dir.file("p.png")},                                               // no -o
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--dither", "noise"},  // unknown value
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--border", "8"},
+      {"import", dir.file("p.png"), "-o", dir.file("x.png")},                      // no screen format
+      {"import", "-", "-", "-o", dir.file("both")},                                // standard input twice
+      {"import", dir.file("p.png"), dir.file("q.png"), "-o", dir.file("taken")},   // a file for several
+  };
+  for (const auto& args : cases) {
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args) << r.err;
+  }
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"p.png", "q.png", "taken"}));
+}
+
+}  // namespace
+}  // namespace kelmarin::testing
