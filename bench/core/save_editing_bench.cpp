@@ -32,6 +32,7 @@ class QuietToolkit : public Toolkit {
   void ShowTab(int) override {}
   void CanvasChanged(ControlId) override {}
   bool RunImportDialog(const DecodedImage&, ImportChoices&) override { return false; }
+  void CanvasCellChanged(ControlId, int, int) override {}
 };
 
 std::unique_ptr<Editor> PatternEditor() {
@@ -53,6 +54,19 @@ void BM_PointerMotion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PointerMotion);
+
+// Motion that stays in one cell: the title and the canvases stay as they are.
+void BM_PointerMotionWithinCell(benchmark::State& state) {
+  auto editor = PatternEditor();
+  QuietToolkit toolkit;
+  int step = 0;
+  for (auto _ : state) {
+    TrackCanvasPointer(*editor, toolkit, 5 * 16 + step % 16, 7 * 16 + (step / 16) % 16);
+    ++step;
+    benchmark::DoNotOptimize(editor->colourCanvas.pixels.data());
+  }
+}
+BENCHMARK(BM_PointerMotionWithinCell);
 
 void BM_StatusTitle(benchmark::State& state) {
   for (auto _ : state) {

@@ -6,6 +6,34 @@
 namespace kelmarin {
 namespace {
 
+// Paints the 8 bits of one cell's pixel line as 16 canvas pixels, each bit
+// two wide.
+inline void DrawCellBits(unsigned bits, std::uint32_t ink, std::uint32_t paper, std::uint32_t* out) {
+  for (int bit = 0; bit < 8; ++bit) {
+    const std::uint32_t c = (bits & (0x80u >> bit)) ? ink : paper;
+    out[2 * bit] = c;
+    out[2 * bit + 1] = c;
+  }
+}
+
+inline std::uint32_t InkColour(std::uint8_t a) { return SpectrumColour(a & 7, (a & 0x40) != 0, kEditorNormalLevel); }
+inline std::uint32_t PaperColour(std::uint8_t a) {
+  return SpectrumColour((a >> 3) & 7, (a & 0x40) != 0, kEditorNormalLevel);
+}
+
+// The attribute a cell is drawn with on each view: the bitmap view shows
+// grey ink on black paper, the colour view the cell's own attribute through
+// the view mask; the highlighted cell is complemented on both.
+inline std::uint8_t BitmapViewAttribute(bool highlighted) {
+  constexpr std::uint8_t kPlain = 7;
+  return highlighted ? static_cast<std::uint8_t>(255 - kPlain) : kPlain;
+}
+inline std::uint8_t ColourViewAttribute(const ScreenImage& screen, std::uint8_t mask, int col, int row,
+                                        bool highlighted) {
+  const std::uint8_t coloured = static_cast<std::uint8_t>(screen[AttributeOffset(col, row)] & mask);
+  return highlighted ? static_cast<std::uint8_t>(255 - coloured) : coloured;
+}
+
 // Paints one enlarged pixel line (two canvas rows) of one view. Every cell of
 // the line contributes 8 bits; each bit becomes a 2 x 2 square.
 inline void DrawLine(const ScreenImage& screen, int y, const std::uint8_t* attributes,
@@ -13,18 +41,26 @@ inline void DrawLine(const ScreenImage& screen, int y, const std::uint8_t* attri
   const std::uint16_t line = PixelLineOffset(y);
   for (int col = 0; col < 32; ++col) {
     const std::uint8_t a = attributes[col];
-    const bool bright = (a & 0x40) != 0;
-    const std::uint32_t ink = SpectrumColour(a & 7, bright, kEditorNormalLevel);
-    const std::uint32_t paper = SpectrumColour((a >> 3) & 7, bright, kEditorNormalLevel);
-    const unsigned bits = screen[line + col];
-    std::uint32_t* out = rowOut + col * 16;
-    for (int bit = 0; bit < 8; ++bit) {
-      const std::uint32_t c = (bits & (0x80u >> bit)) ? ink : paper;
-      out[2 * bit] = c;
-      out[2 * bit + 1] = c;
-    }
+    DrawCellBits(screen[line + col], InkColour(a), PaperColour(a), rowOut + col * kEditorCellSize);
   }
   std::memcpy(rowOut + kEditorCanvasWidth, rowOut, kEditorCanvasWidth * sizeof(std::uint32_t));
+}
+
+// One cell of one view: its 8 pixel lines, then its part of the grid (the
+// grid's lines run along the top and the left edge of every cell).
+void DrawCell(const ScreenImage& screen, int col, int row, std::uint8_t attribute, bool grid, Canvas& canvas) {
+  const std::uint32_t ink = InkColour(attribute);
+  const std::uint32_t paper = PaperColour(attribute);
+  std::uint32_t* cell = canvas.pixels.data() + std::size_t(row) * kEditorCellSize * kEditorCanvasWidth +
+                        std::size_t(col) * kEditorCellSize;
+  for (int k = 0; k < 8; ++k) {
+    std::uint32_t* out = cell + std::size_t(2 * k) * kEditorCanvasWidth;
+    DrawCellBits(screen[PixelLineOffset(row * 8 + k) + col], ink, paper, out);
+    std::memcpy(out + kEditorCanvasWidth, out, kEditorCellSize * sizeof(std::uint32_t));
+  }
+  if (!grid) return;
+  std::fill(cell, cell + kEditorCellSize, kGridColour);
+  for (int y = 1; y < kEditorCellSize; ++y) cell[std::size_t(y) * kEditorCanvasWidth] = kGridColour;
 }
 
 void DrawGrid(Canvas& canvas) {
@@ -49,10 +85,8 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
   for (int row = 0; row < 24; ++row) {
     for (int col = 0; col < 32; ++col) {
       const bool highlighted = row * 32 + col == cursorIndex;
-      const std::uint8_t plain = 7;
-      const std::uint8_t coloured = static_cast<std::uint8_t>(screen[AttributeOffset(col, row)] & mask);
-      bitmapAttributes[col] = highlighted ? static_cast<std::uint8_t>(255 - plain) : plain;
-      colourAttributes[col] = highlighted ? static_cast<std::uint8_t>(255 - coloured) : coloured;
+      bitmapAttributes[col] = BitmapViewAttribute(highlighted);
+      colourAttributes[col] = ColourViewAttribute(screen, mask, col, row, highlighted);
     }
     for (int k = 0; k < 8; ++k) {
       const int y = row * 8 + k;
@@ -65,6 +99,15 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
     DrawGrid(bitmapCanvas);
     DrawGrid(colourCanvas);
   }
+}
+
+void RenderEditorCell(const ScreenImage& screen, ViewMode mode, bool grid, int col, int row, bool highlighted,
+                      Canvas& bitmapCanvas, Canvas& colourCanvas) {
+  if (col < 0 || col >= 32 || row < 0 || row >= 24) return;
+  const std::size_t size = std::size_t(kEditorCanvasWidth) * kEditorCanvasHeight;
+  if (bitmapCanvas.pixels.size() < size || colourCanvas.pixels.size() < size) return;
+  DrawCell(screen, col, row, BitmapViewAttribute(highlighted), grid, bitmapCanvas);
+  DrawCell(screen, col, row, ColourViewAttribute(screen, ViewMask(mode), col, row, highlighted), grid, colourCanvas);
 }
 
 void RenderScreenAtScaleOne(const ScreenImage& screen, int normalLevel, Canvas& canvas) {

@@ -23,6 +23,7 @@ struct Canvas {
 
 inline constexpr int kEditorCanvasWidth = 512;
 inline constexpr int kEditorCanvasHeight = 384;
+inline constexpr int kEditorCellSize = 16;  // one attribute cell on an editor canvas
 inline constexpr std::uint32_t kBlankCanvas = 0xFFFFFFFFu;  // white until first drawn
 inline constexpr std::uint32_t kGridColour = 0xFF0000FFu;
 inline constexpr int kEditorNormalLevel = 127;
@@ -43,6 +44,14 @@ constexpr std::uint32_t SpectrumColour(int colour, bool bright, int normalLevel)
 // Both canvases must be 512 x 384. Allocates nothing.
 void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol,
                        int cursorRow, Canvas& bitmapCanvas, Canvas& colourCanvas);
+
+// Redraws one cell of both editor views as RenderEditorViews draws it with the
+// same mode and grid, highlighted or not: with the cursor moving from one cell
+// to another, redrawing the two cells leaves the canvases exactly as a full
+// render with the new cursor would. A cell outside 32 x 24 draws nothing.
+// Both canvases must be 512 x 384. Allocates nothing.
+void RenderEditorCell(const ScreenImage& screen, ViewMode mode, bool grid, int col, int row, bool highlighted,
+                      Canvas& bitmapCanvas, Canvas& colourCanvas);
 
 // Scale-1 colour view of a screen into a 256 x 192 canvas (the disk-image preview).
 void RenderScreenAtScaleOne(const ScreenImage& screen, int normalLevel, Canvas& canvas);

@@ -140,6 +140,13 @@ const std::array<DropEntry, 3> kDropTable{{
     {ControlId::TrdList, DropTrdImage},
 }};
 
+// Any event but a pointer motion may change the title or what it shows (the
+// cell's attribute, the file name): the next motion writes it again.
+void ForgetStatusTitle(Editor& editor) {
+  editor.titleCol = -1;
+  editor.titleRow = -1;
+}
+
 }  // namespace
 
 const std::vector<MenuItem>& MenuBarItems() {
@@ -172,6 +179,7 @@ void StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string
 }
 
 void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId) {
+  ForgetStatusTitle(editor);
   for (const MenuEntry& entry : kMenuTable) {
     if (static_cast<int>(entry.id) == menuId) {
       entry.handler(editor, toolkit);
@@ -182,6 +190,7 @@ void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId) {
 
 void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, ControlEventType type,
                           int x, int y) {
+  if (type != ControlEventType::MouseMove) ForgetStatusTitle(editor);
   for (const ControlEntry& entry : kControlTable) {
     if (static_cast<int>(entry.control) != controlId) continue;
     if (!entry.anyType && entry.type != type) continue;
@@ -191,6 +200,7 @@ void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, Contr
 }
 
 void DispatchFileDrop(Editor& editor, Toolkit& toolkit, int controlId, std::string_view paths) {
+  ForgetStatusTitle(editor);
   for (const DropEntry& entry : kDropTable) {
     if (static_cast<int>(entry.control) == controlId) {
       entry.handler(editor, toolkit, paths);

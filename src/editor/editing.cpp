@@ -1,5 +1,7 @@
 #include "editor/editing.h"
 
+#include <charconv>
+
 #include "display/render.h"
 #include "editor/dispatch.h"
 #include "editor/editor.h"
@@ -35,19 +37,30 @@ void TrackCanvasPointer(Editor& editor, Toolkit& toolkit, int x, int y) {
   const int row = y >> 4;
   editor.pointerCol = col;
   editor.pointerRow = row;
-  const std::uint8_t attribute = editor.screens.current()[AttributeOffset(col, row)];
-  toolkit.SetWindowTitle(FormatStatusTitle(col, row, attribute, editor.document.CurrentFileName));
-  RenderScreenViews(editor, toolkit, col, row);
+  // Within the cell the title was written for, it would be written the same.
+  if (editor.titleCol != col || editor.titleRow != row) {
+    const std::uint8_t attribute = editor.screens.current()[AttributeOffset(col, row)];
+    editor.statusTitle.clear();
+    AppendStatusTitle(editor.statusTitle, col, row, attribute, editor.document.CurrentFileName);
+    toolkit.SetWindowTitle(editor.statusTitle);
+    editor.titleCol = col;
+    editor.titleRow = row;
+  }
+  ShowHighlightedCell(editor, toolkit, col, row);
 }
 
-std::string FormatStatusTitle(int col, int row, std::uint8_t attribute, std::string_view fileName) {
-  std::string title;
-  title.reserve(kWindowTitle.size() + 40 + fileName.size());
+void AppendStatusTitle(std::string& title, int col, int row, std::uint8_t attribute, std::string_view fileName) {
+  const auto appendNumber = [&title](int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    title.append(digits, end);
+  };
+  title.reserve(title.size() + kWindowTitle.size() + 40 + fileName.size());
   title += kWindowTitle;
   title += ",x:";
-  title += std::to_string(col);
+  appendNumber(col);
   title += " y:";
-  title += std::to_string(row);
+  appendNumber(row);
   title += " attribute:";
   // Flash and bright, then paper, then ink, most significant bit first.
   for (int bit = 7; bit >= 0; --bit) {
@@ -56,6 +69,11 @@ std::string FormatStatusTitle(int col, int row, std::uint8_t attribute, std::str
   }
   title += " file:";
   title += fileName;
+}
+
+std::string FormatStatusTitle(int col, int row, std::uint8_t attribute, std::string_view fileName) {
+  std::string title;
+  AppendStatusTitle(title, col, row, attribute, fileName);
   return title;
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "display/render.h"
 #include "editor/picture_import.h"
@@ -14,6 +15,18 @@
 #include "trd/catalogue.h"
 
 namespace kelmarin {
+
+// What the two editor canvases show now, as their last full render drew them:
+// the view mode, the grid and the highlighted cell. A pointer motion that
+// finds them drawn in the mode and grid the controls select moves only the
+// highlight, two cells, instead of drawing them again.
+struct ShownViews {
+  bool drawn = false;  // false until the first full render: the canvases are blank
+  ViewMode mode = ViewMode::Normal;
+  bool grid = false;
+  int highlightCol = -1;  // -1: no cell highlighted
+  int highlightRow = -1;
+};
 
 inline constexpr int kTrdPreviewWidth = 256;
 inline constexpr int kTrdPreviewHeight = 192;
@@ -52,6 +65,14 @@ struct Editor {
 
   // What the last import used, offered again by the next one.
   ImportChoices importChoices;
+
+  ShownViews shownViews;
+  // The cell the status title was last written for by a pointer motion, so
+  // that a motion within that cell writes nothing; -1 when the title may have
+  // changed since (every event other than a motion forgets it).
+  int titleCol = -1;
+  int titleRow = -1;
+  std::string statusTitle;  // the title's text, built in place motion after motion
 
   bool quitRequested = false;
 };

@@ -51,6 +51,9 @@ class Toolkit {
 
   // The pixels of a canvas (owned by the Editor) changed; show them.
   virtual void CanvasChanged(ControlId canvas) = 0;
+  // Only one cell (16 x 16 pixels at col * 16, row * 16) of an editor canvas
+  // changed; show that cell.
+  virtual void CanvasCellChanged(ControlId canvas, int col, int row) = 0;
 };
 
 }  // namespace kelmarin

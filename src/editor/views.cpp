@@ -12,11 +12,40 @@ ViewMode CurrentViewMode(Toolkit& toolkit) {
 }
 
 void RenderScreenViews(Editor& editor, Toolkit& toolkit, int cursorCol, int cursorRow) {
-  RenderEditorViews(editor.screens.current(), CurrentViewMode(toolkit),
-                    toolkit.IsChecked(ControlId::GridCheck), cursorCol, cursorRow,
-                    editor.bitmapCanvas, editor.colourCanvas);
+  const ViewMode mode = CurrentViewMode(toolkit);
+  const bool grid = toolkit.IsChecked(ControlId::GridCheck);
+  RenderEditorViews(editor.screens.current(), mode, grid, cursorCol, cursorRow, editor.bitmapCanvas,
+                    editor.colourCanvas);
+  const bool onScreen = cursorCol >= 0 && cursorCol < 32 && cursorRow >= 0 && cursorRow < 24;
+  editor.shownViews = {true, mode, grid, onScreen ? cursorCol : -1, onScreen ? cursorRow : -1};
   toolkit.CanvasChanged(ControlId::BitmapCanvas);
   toolkit.CanvasChanged(ControlId::ColourCanvas);
+}
+
+void ShowHighlightedCell(Editor& editor, Toolkit& toolkit, int col, int row) {
+  if (col < 0 || col >= 32 || row < 0 || row >= 24) col = row = -1;  // no cell: no highlight
+  ShownViews& shown = editor.shownViews;
+  const ViewMode mode = CurrentViewMode(toolkit);
+  const bool grid = toolkit.IsChecked(ControlId::GridCheck);
+  // A control changed without its report reaching the dispatch (one that came
+  // while a dialog was open) leaves the canvases drawn the old way: all of
+  // them is drawn again, as the motion would have before.
+  if (!shown.drawn || shown.mode != mode || shown.grid != grid) {
+    RenderScreenViews(editor, toolkit, col, row);
+    return;
+  }
+  if (shown.highlightCol == col && shown.highlightRow == row) return;
+  const ScreenImage& screen = editor.screens.current();
+  const int oldCol = shown.highlightCol;
+  const int oldRow = shown.highlightRow;
+  RenderEditorCell(screen, mode, grid, oldCol, oldRow, false, editor.bitmapCanvas, editor.colourCanvas);
+  RenderEditorCell(screen, mode, grid, col, row, true, editor.bitmapCanvas, editor.colourCanvas);
+  shown.highlightCol = col;
+  shown.highlightRow = row;
+  for (ControlId canvas : {ControlId::BitmapCanvas, ControlId::ColourCanvas}) {
+    if (oldCol >= 0) toolkit.CanvasCellChanged(canvas, oldCol, oldRow);
+    if (col >= 0) toolkit.CanvasCellChanged(canvas, col, row);
+  }
 }
 
 }  // namespace kelmarin

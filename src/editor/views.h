@@ -16,4 +16,11 @@ ViewMode CurrentViewMode(Toolkit& toolkit);
 // states (grid, view mode), then has the window show them.
 void RenderScreenViews(Editor& editor, Toolkit& toolkit, int cursorCol, int cursorRow);
 
+// The canvases as RenderScreenViews would draw them with (col, row)
+// highlighted, drawing as little as that takes: nothing when that cell is
+// highlighted already, the two cells the highlight leaves and enters when the
+// canvases are drawn in the mode and grid the controls select, and a full
+// render otherwise.
+void ShowHighlightedCell(Editor& editor, Toolkit& toolkit, int col, int row);
+
 }  // namespace kelmarin

@@ -141,6 +141,62 @@ TEST(RenderEditorViewsTest, NamedCases) {
   EXPECT_EQ(colour.pixels, c2.pixels);
 }
 
+// Moving the highlight by redrawing the cell it leaves and the cell it
+// enters gives the full render with the new highlight, in every mode, with
+// and without the grid, at the corners and edges; and a cell redraw writes
+// nothing outside its own 16 x 16 square.
+TEST(RenderEditorCellTest, MovingTheHighlightByTwoCellsEqualsAFullRender) {
+  struct Move {
+    int fromCol, fromRow, toCol, toRow;
+  };
+  const Move moves[] = {{-1, -1, 0, 0}, {0, 0, 31, 23}, {31, 23, 30, 23}, {5, 7, 5, 8},
+                        {12, 0, 12, 0}, {0, 23, 31, 0}, {16, 12, 17, 13}};
+  const ScreenImage s = RandomScreen(11);
+  unsigned seed = 0;
+  for (ViewMode mode : {ViewMode::Normal, ViewMode::Ink, ViewMode::Paper}) {
+    for (bool grid : {false, true}) {
+      for (const Move& m : moves) {
+        SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(mode) << " grid " << grid << " from "
+                                          << m.fromCol << "," << m.fromRow << " to " << m.toCol << "," << m.toRow);
+        Canvas bitmap(512, 384, 0), colour(512, 384, 0);
+        RenderEditorViews(s, mode, grid, m.fromCol, m.fromRow, bitmap, colour);
+        RenderEditorCell(s, mode, grid, m.fromCol, m.fromRow, false, bitmap, colour);
+        RenderEditorCell(s, mode, grid, m.toCol, m.toRow, true, bitmap, colour);
+        Canvas fullBitmap(512, 384, 0), fullColour(512, 384, 0);
+        RenderEditorViews(s, mode, grid, m.toCol, m.toRow, fullBitmap, fullColour);
+        ASSERT_EQ(bitmap.pixels, fullBitmap.pixels);
+        ASSERT_EQ(colour.pixels, fullColour.pixels);
+
+        // Alone on a marked canvas: the cell's square and nothing else.
+        const std::uint32_t mark = 0xFF123456u + ++seed;
+        Canvas markedBitmap(512, 384, mark), markedColour(512, 384, mark);
+        RenderEditorCell(s, mode, grid, m.toCol, m.toRow, true, markedBitmap, markedColour);
+        for (int y = 0; y < 384; ++y) {
+          for (int x = 0; x < 512; ++x) {
+            const bool inside = x / 16 == m.toCol && y / 16 == m.toRow;
+            ASSERT_EQ(markedBitmap.at(x, y), inside ? fullBitmap.at(x, y) : mark) << x << "," << y;
+            ASSERT_EQ(markedColour.at(x, y), inside ? fullColour.at(x, y) : mark) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RenderEditorCellTest, CellsOffTheScreenAndWrongSizedCanvasesDrawNothing) {
+  const ScreenImage s = RandomScreen(12);
+  const std::pair<int, int> cells[] = {{-1, 0}, {0, -1}, {32, 0}, {0, 24}, {-1, -1}, {1 << 30, 3}, {3, -(1 << 30)}};
+  Canvas bitmap(512, 384, kBlankCanvas), colour(512, 384, kBlankCanvas);
+  for (auto [col, row] : cells) RenderEditorCell(s, ViewMode::Normal, true, col, row, true, bitmap, colour);
+  for (std::uint32_t p : bitmap.pixels) ASSERT_EQ(p, kBlankCanvas);
+  for (std::uint32_t p : colour.pixels) ASSERT_EQ(p, kBlankCanvas);
+  Canvas small(256, 192, kBlankCanvas);
+  RenderEditorCell(s, ViewMode::Normal, true, 31, 23, true, small, colour);
+  RenderEditorCell(s, ViewMode::Normal, true, 31, 23, true, bitmap, small);
+  for (std::uint32_t p : small.pixels) ASSERT_EQ(p, kBlankCanvas);
+  for (std::uint32_t p : colour.pixels) ASSERT_EQ(p, kBlankCanvas);
+}
+
 TEST(RenderScreenAtScaleOneTest, UsesTheGivenNormalLevel) {
   ScreenImage s{};
   s[0] = 0x80;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,7 @@ class FakeToolkit : public Toolkit {
     choices = *answer;
     return true;
   }
+  void CanvasCellChanged(ControlId canvas, int col, int row) override { cellRepaints.push_back({canvas, col, row}); }
 
   struct DialogCall {
     std::string title;
@@ -88,6 +90,16 @@ class FakeToolkit : public Toolkit {
     ImportChoices offered;
   };
 
+  struct CellRepaint {
+    ControlId canvas;
+    int col;
+    int row;
+    bool operator==(const CellRepaint&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const CellRepaint& r) {
+      return out << "canvas " << static_cast<int>(r.canvas) << " cell " << r.col << "," << r.row;
+    }
+  };
+
   std::deque<FileDialogResult> dialogAnswers;
   std::deque<std::optional<ImportChoices>> importAnswers;
   std::vector<ImportDialogCall> importDialogs;
@@ -97,6 +109,7 @@ class FakeToolkit : public Toolkit {
   std::vector<std::vector<std::string>> rows;
   std::vector<int> shownTabs;
   std::vector<ControlId> repaints;
+  std::vector<CellRepaint> cellRepaints;
   std::map<ControlId, bool> checked;
   std::map<ControlId, std::string> fields;
   std::map<ControlId, int> selected;

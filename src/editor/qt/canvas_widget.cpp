@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -24,12 +25,18 @@ void CanvasWidget::SetReportsPointer(bool reports) {
 
 void CanvasWidget::SetAcceptsFiles(bool accepts) { setAcceptDrops(accepts); }
 
-void CanvasWidget::paintEvent(QPaintEvent*) {
+void CanvasWidget::CellChanged(int col, int row) {
+  update(col * kEditorCellSize, row * kEditorCellSize, kEditorCellSize, kEditorCellSize);
+}
+
+void CanvasWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   // 0xFFRRGGBB words are exactly Format_RGB32; the image borrows the buffer.
   const QImage image(reinterpret_cast<const uchar*>(canvas_.pixels.data()), canvas_.width, canvas_.height,
                      canvas_.width * static_cast<int>(sizeof(std::uint32_t)), QImage::Format_RGB32);
-  painter.drawImage(0, 0, image);
+  // Only the parts asked for: after a motion, the two cells the highlight
+  // left and entered.
+  for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), image, part);
   if (frameShape() != QFrame::NoFrame) drawFrame(&painter);
 }
 

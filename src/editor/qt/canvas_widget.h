@@ -20,6 +20,8 @@ class CanvasWidget : public QFrame {
   // Presses and motion become Control events (motion tracked without a button).
   void SetReportsPointer(bool reports);
   void SetAcceptsFiles(bool accepts);
+  // Only this cell of the buffer changed: only its square is painted again.
+  void CellChanged(int col, int row);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -66,6 +66,12 @@ int main(int argc, char** argv) {
   // A file-size limit then fails the write that meets it, which Save reports
   // and cleans up, instead of killing the editor part way through a save.
   std::signal(SIGXFSZ, SIG_IGN);
+  // On X, Qt hands painted pixels to the server in shared memory and, before
+  // painting over pixels it handed over since, waits for a round trip to the
+  // server. A pointer motion repaints the cell the previous motion painted, so
+  // every motion would wait; without shared memory the few changed pixels go
+  // with the request and nothing waits.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   // Desktops pair the window with kelmarin.desktop by this name (and by the
   // window class, which Qt takes from the application name).

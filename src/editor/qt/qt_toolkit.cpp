@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTreeWidgetItem>
 
+#include "editor/qt/canvas_widget.h"
 #include "editor/qt/file_dialog.h"
 #include "editor/qt/import_dialog.h"
 #include "editor/qt/main_window.h"
@@ -115,6 +116,10 @@ bool QtToolkit::RunImportDialog(const DecodedImage& picture, ImportChoices& choi
 
 void QtToolkit::CanvasChanged(ControlId canvas) {
   if (QWidget* widget = window_.Control(canvas)) widget->update();
+}
+
+void QtToolkit::CanvasCellChanged(ControlId canvas, int col, int row) {
+  if (auto* widget = qobject_cast<CanvasWidget*>(window_.Control(canvas))) widget->CellChanged(col, row);
 }
 
 }  // namespace kelmarin::qt

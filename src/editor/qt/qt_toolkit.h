@@ -28,6 +28,7 @@ class QtToolkit : public Toolkit {
   void ShowTab(int tab) override;
   bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) override;
   void CanvasChanged(ControlId canvas) override;
+  void CanvasCellChanged(ControlId canvas, int col, int row) override;
 
  private:
   MainWindow& window_;

@@ -8,13 +8,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "editor/editing.h"
 #include "editor/qt/canvas_widget.h"
 #include "window_fixture.h"
 
@@ -38,6 +41,50 @@ bool AllPixels(const QImage& image, QRgb colour) {
       if ((image.pixel(x, y) | 0xFF000000u) != (colour | 0xFF000000u)) return false;
   return true;
 }
+
+// Records the region of every paint event of the widgets it watches.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(std::vector<QWidget*> widgets) : widgets_(std::move(widgets)), regions_(widgets_.size()) {
+    for (QWidget* w : widgets_) w->installEventFilter(this);
+  }
+  QRegion painted(std::size_t i) const { return regions_[i]; }
+  int paints() const { return paints_; }
+  void clear() {
+    for (QRegion& r : regions_) r = QRegion();
+    paints_ = 0;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        if (watched == widgets_[i]) {
+          regions_[i] += static_cast<QPaintEvent*>(event)->region();
+          ++paints_;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::vector<QWidget*> widgets_;
+  std::vector<QRegion> regions_;
+  int paints_ = 0;
+};
+
+// What the window shows on screen (its backing store) in the widget's place:
+// the result of every paint so far, partial ones included.
+QImage OnScreen(QWidget* widget, QWidget* window) {
+  const QPoint at = widget->mapTo(window, QPoint(0, 0));
+  return window->screen()
+      ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+QRegion CellSquare(int col, int row) { return QRegion(col * 16, row * 16, 16, 16); }
 
 }  // namespace
 
@@ -563,6 +610,59 @@ class MainWindowTest : public QObject {
     QCOMPARE(QCursor::pos(), colour->mapToGlobal(QPoint(0, 383)));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, InWindow(colour, {0, 383}, w));
     QCOMPARE(f.count(EventKind::Control, 0), 0);
+  }
+
+  // Pointer motion repaints the least it can: nothing within the cell shown,
+  // the cell left and the cell entered on a move; what the window shows is
+  // then still the full render with the new cell highlighted, and the title
+  // names the cell.
+  void motionRepaintsOnlyTheCellsItChanges() {
+    ScreenImage screen;
+    const QString path = WritePattern(QStringLiteral("motion.scr"), 4, &screen);
+    WindowFixture f({CorePath(path)});
+    QVERIFY(f.active());
+    QWidget* w = &f.window();
+    QWindow* handle = w->windowHandle();
+    QWidget* bitmap = f.control("BitmapCanvas");
+    QWidget* colour = f.control("ColourCanvas");
+    PaintRecorder recorder({bitmap, colour});
+    QTest::qWait(50);
+
+    struct Step {
+      QWidget* canvas;
+      QPoint at;
+      int col, row;
+      QRegion repainted;  // on each canvas; empty: nothing painted
+    };
+    const std::vector<Step> steps{
+        {colour, {2 * 16 + 3, 3 * 16 + 9}, 2, 3, CellSquare(2, 3)},
+        {colour, {2 * 16 + 12, 3 * 16 + 1}, 2, 3, QRegion()},
+        {bitmap, {5 * 16 + 8, 3 * 16 + 8}, 5, 3, CellSquare(2, 3) + CellSquare(5, 3)},
+        {colour, {31 * 16 + 15, 23 * 16 + 15}, 31, 23, CellSquare(5, 3) + CellSquare(31, 23)},
+        {bitmap, {0, 0}, 0, 0, CellSquare(31, 23) + CellSquare(0, 0)},
+    };
+    for (const Step& step : steps) {
+      recorder.clear();
+      f.clearEvents();
+      const QString titleBefore = w->windowTitle();
+      QTest::mouseMove(handle, InWindow(step.canvas, step.at, w));
+      QTRY_VERIFY(f.count(EventKind::Control, step.canvas == bitmap ? 0 : 1, ControlEventType::MouseMove) >= 1);
+      if (step.repainted.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(recorder.paints(), 0);
+        QCOMPARE(w->windowTitle(), titleBefore);
+      } else {
+        QTRY_VERIFY(!recorder.painted(0).isEmpty() && !recorder.painted(1).isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(recorder.painted(0), step.repainted);
+        QCOMPARE(recorder.painted(1), step.repainted);
+      }
+      const std::uint8_t attribute = screen[AttributeOffset(step.col, step.row)];
+      QCOMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(step.col, step.row, attribute, CorePath(path))));
+      const ExpectedViews want = RenderExpected(screen, ViewMode::Normal, false, step.col, step.row);
+      QCOMPARE(FirstDifference(OnScreen(bitmap, w), want.bitmap), QString());
+      QCOMPARE(FirstDifference(OnScreen(colour, w), want.colour), QString());
+    }
   }
 
   void catalogueListReports() {
