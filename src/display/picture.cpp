@@ -16,19 +16,6 @@ ViewMode ModeOf(PictureView view) {
   }
 }
 
-// The editor's grid at any scale: one pixel over the first column and the
-// first row of every cell.
-void DrawScaledGrid(Canvas& canvas, int cellSize) {
-  for (int y = 0; y < canvas.height; ++y) {
-    std::uint32_t* row = canvas.pixels.data() + std::size_t(y) * canvas.width;
-    if (y % cellSize == 0) {
-      std::fill(row, row + canvas.width, kGridColour);
-    } else {
-      for (int x = 0; x < canvas.width; x += cellSize) row[x] = kGridColour;
-    }
-  }
-}
-
 }  // namespace
 
 void RenderPicture(const ScreenImage& screen, const PictureOptions& options, PictureWork& work, Canvas& out) {
@@ -67,7 +54,7 @@ void RenderPicture(const ScreenImage& screen, const PictureOptions& options, Pic
     for (int x = 0; x < 256; ++x) std::fill_n(row + x * scale, scale, from[2 * x]);
     for (int k = 1; k < scale; ++k) std::copy_n(row, out.width, row + std::size_t(k) * out.width);
   }
-  if (options.grid) DrawScaledGrid(out, 8 * scale);
+  if (options.grid) DrawCellGrid(out, 8 * scale);
 }
 
 }  // namespace kelmarin

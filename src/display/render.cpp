@@ -63,18 +63,18 @@ void DrawCell(const ScreenImage& screen, int col, int row, std::uint8_t attribut
   for (int y = 1; y < kEditorCellSize; ++y) cell[std::size_t(y) * kEditorCanvasWidth] = kGridColour;
 }
 
-void DrawGrid(Canvas& canvas) {
-  for (int y = 0; y < kEditorCanvasHeight; ++y) {
-    std::uint32_t* row = canvas.pixels.data() + std::size_t(y) * kEditorCanvasWidth;
-    if (y % 16 == 0) {
-      std::fill(row, row + kEditorCanvasWidth, kGridColour);
+}  // namespace
+
+void DrawCellGrid(Canvas& canvas, int cellSize) {
+  for (int y = 0; y < canvas.height; ++y) {
+    std::uint32_t* row = canvas.pixels.data() + std::size_t(y) * std::size_t(canvas.width);
+    if (y % cellSize == 0) {
+      std::fill(row, row + canvas.width, kGridColour);
     } else {
-      for (int x = 0; x < kEditorCanvasWidth; x += 16) row[x] = kGridColour;
+      for (int x = 0; x < canvas.width; x += cellSize) row[x] = kGridColour;
     }
   }
 }
-
-}  // namespace
 
 void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol,
                        int cursorRow, Canvas& bitmapCanvas, Canvas& colourCanvas) {
@@ -96,8 +96,8 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
     }
   }
   if (grid) {
-    DrawGrid(bitmapCanvas);
-    DrawGrid(colourCanvas);
+    DrawCellGrid(bitmapCanvas, kEditorCellSize);
+    DrawCellGrid(colourCanvas, kEditorCellSize);
   }
 }
 

@@ -40,6 +40,11 @@ constexpr std::uint32_t SpectrumColour(int colour, bool bright, int normalLevel)
          ((colour & 1) ? level : 0u);
 }
 
+// The editor's grid over a whole canvas at any scale: one pixel of
+// kGridColour over the first column and the first row of every cell of
+// cellSize canvas pixels.
+void DrawCellGrid(Canvas& canvas, int cellSize);
+
 // Pure rendering of both editor views; (col, row) = (-1, -1) highlights no cell.
 // Both canvases must be 512 x 384. Allocates nothing.
 void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol,
