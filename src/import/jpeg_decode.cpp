@@ -122,12 +122,12 @@ bool Run(const std::uint8_t* bytes, std::size_t length, bool readPixels, ErrorHa
   return true;
 }
 
-}  // namespace
-
-bool ReadSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height, std::string& reason) {
+// Runs the decoder and answers in the library's form: the size on success,
+// the decoder's reason otherwise. rgba is filled only when decode is asked.
+bool RunReporting(const std::uint8_t* bytes, std::size_t length, bool decode, Result& result, int& width,
+                  int& height, std::string& reason) {
   ErrorHandler handler;
-  Result result{};
-  if (!Run(bytes, length, false, handler, result)) {
+  if (!Run(bytes, length, decode, handler, result)) {
     reason = handler.message;
     return false;
   }
@@ -136,16 +136,17 @@ bool ReadSize(const std::uint8_t* bytes, std::size_t length, int& width, int& he
   return true;
 }
 
+}  // namespace
+
+bool ReadSize(const std::uint8_t* bytes, std::size_t length, int& width, int& height, std::string& reason) {
+  Result result{};
+  return RunReporting(bytes, length, false, result, width, height, reason);
+}
+
 bool Decode(const std::uint8_t* bytes, std::size_t length, int& width, int& height, std::vector<std::uint8_t>& rgba,
             std::string& reason) {
-  ErrorHandler handler;
   Result result{};
-  if (!Run(bytes, length, true, handler, result)) {
-    reason = handler.message;
-    return false;
-  }
-  width = result.width;
-  height = result.height;
+  if (!RunReporting(bytes, length, true, result, width, height, reason)) return false;
   rgba.assign(result.rgba, result.rgba + std::size_t(width) * std::size_t(height) * 4);
   std::free(result.rgba);
   return true;
