@@ -42,6 +42,16 @@ struct Result {
 };
 
 // false with handler.message set. readPixels false stops after the header.
+// Ends a decode that failed: the decoder and both buffers freed. Always false.
+bool Abandon(jpeg_decompress_struct& info, Result& result) {
+  jpeg_destroy_decompress(&info);
+  std::free(result.row);
+  std::free(result.rgba);
+  result.row = nullptr;
+  result.rgba = nullptr;
+  return false;
+}
+
 bool Run(const std::uint8_t* bytes, std::size_t length, bool readPixels, ErrorHandler& handler, Result& result) {
   jpeg_decompress_struct info;
   std::memset(&info, 0, sizeof info);
@@ -52,14 +62,7 @@ bool Run(const std::uint8_t* bytes, std::size_t length, bool readPixels, ErrorHa
   handler.message[0] = '\0';
   result.rgba = nullptr;
   result.row = nullptr;
-  if (setjmp(handler.jump) != 0) {
-    jpeg_destroy_decompress(&info);
-    std::free(result.row);
-    std::free(result.rgba);
-    result.row = nullptr;
-    result.rgba = nullptr;
-    return false;
-  }
+  if (setjmp(handler.jump) != 0) return Abandon(info, result);
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(length));
   jpeg_read_header(&info, TRUE);
@@ -78,12 +81,7 @@ bool Run(const std::uint8_t* bytes, std::size_t length, bool readPixels, ErrorHa
   result.rgba = static_cast<std::uint8_t*>(std::malloc(width * height * 4));
   if (result.row == nullptr || result.rgba == nullptr) {
     std::snprintf(handler.message, sizeof handler.message, "out of memory");
-    jpeg_destroy_decompress(&info);
-    std::free(result.row);
-    std::free(result.rgba);
-    result.row = nullptr;
-    result.rgba = nullptr;
-    return false;
+    return Abandon(info, result);
   }
   // Adobe's programs store CMYK inverted (255 = no ink); others as it is.
   const bool inverted = info.saw_Adobe_marker != 0;
