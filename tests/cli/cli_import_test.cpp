@@ -1,9 +1,5 @@
 // import: pictures in, screens out as the importer makes them, from files
 // and standard input, into a file or a folder; bad pictures one line each.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include "cli_runner.h"
 #include "display/picture.h"
 #include "import/image_fixtures.h"
@@ -12,33 +8,6 @@
 
 namespace kelmarin::testing {
 namespace {
-
-// kelmarin-cli with standard input read from a file.
-CliResult RunCliWithInput(const std::vector<std::string>& args, const std::string& inputPath) {
-  TempDir capture;
-  const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> all{KELMARIN_CLI_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  CliResult result;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = ReadText(outPath);
-  result.err = ReadText(errPath);
-  return result;
-}
 
 // The screen drawn by the program as a PNG, at a scale.
 Bytes ScreenPng(const ScreenImage& screen, int scale) {
@@ -125,12 +94,12 @@ TEST(CliImport, StandardInputAndManyPicturesIntoAFolder) {
   const ScreenImage a = PatternScreen(1), b = PatternScreen(2);
   WriteBytes(dir.file("a.png"), ScreenPng(a, 1));
   WriteBytes(dir.file("b.pic"), ScreenPng(b, 3));  // recognised by content, not by name
-  const CliResult piped = RunCliWithInput({"import", "-", "-o", dir.file("piped.scr")}, dir.file("a.png"));
+  const CliResult piped = RunCli({"import", "-", "-o", dir.file("piped.scr")}, dir.file("a.png"));
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(ColoursOf(ToScreen(ReadBytes(dir.file("piped.scr")))), ColoursOf(a));
 
   const CliResult many =
-      RunCliWithInput({"import", dir.file("a.png"), "-", dir.file("b.pic"), "-o", dir.file("out"), "--to", "hobeta"},
+      RunCli({"import", dir.file("a.png"), "-", dir.file("b.pic"), "-o", dir.file("out"), "--to", "hobeta"},
                       dir.file("b.pic"));
   ASSERT_EQ(many.status, 0) << many.err;
   EXPECT_EQ(FolderListing(dir.path() / "out"), (std::vector<std::string>{"a.$c", "b.$c", "stdin.$c"}));
@@ -144,7 +113,7 @@ TEST(CliImport, DashAfterOWritesTheScreenToStandardOutput) {
   WriteBytes(dir.file("a.png"), ScreenPng(a, 2));
   WriteBytes(dir.file("cut.png"), Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
   // import - -o - | ...: a plain screen, as into a folder without --to.
-  const CliResult plain = RunCliWithInput({"import", "-", "-o", "-"}, dir.file("a.png"));
+  const CliResult plain = RunCli({"import", "-", "-o", "-"}, dir.file("a.png"));
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(plain.out.size(), kScreenSize);
   EXPECT_EQ(ColoursOf(ToScreen(Bytes(plain.out.begin(), plain.out.end()))), ColoursOf(a));
@@ -154,14 +123,14 @@ TEST(CliImport, DashAfterOWritesTheScreenToStandardOutput) {
     std::string header;
   } named[] = {{dir.file("a.png"), "a       C"}, {"-", "stdin   C"}};
   for (const auto& c : named) {
-    const CliResult hobeta = RunCliWithInput({"import", c.input, "-o", "-", "--to", "hobeta"}, dir.file("a.png"));
+    const CliResult hobeta = RunCli({"import", c.input, "-o", "-", "--to", "hobeta"}, dir.file("a.png"));
     ASSERT_EQ(hobeta.status, 0) << hobeta.err;
     ASSERT_EQ(hobeta.out.size(), kScreenSize + 17);
     EXPECT_EQ(hobeta.out.substr(0, 9), c.header);
     EXPECT_EQ(ColoursOf(ToScreen(Bytes(hobeta.out.begin() + 17, hobeta.out.end()))), ColoursOf(a));
   }
   // A bad picture on standard input is one line against "-", and nothing goes out.
-  const CliResult bad = RunCliWithInput({"import", "-", "-o", "-"}, dir.file("cut.png"));
+  const CliResult bad = RunCli({"import", "-", "-o", "-"}, dir.file("cut.png"));
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.errLines(), 1);
   EXPECT_NE(bad.err.find("kelmarin-cli: -: the PNG file is damaged or cut short"), std::string::npos) << bad.err;

@@ -9,6 +9,8 @@
 namespace kelmarin {
 namespace {
 
+using testing::RandomScreen;
+
 constexpr std::uint32_t Rgb(int r, int g, int b) {
   return 0xFF000000u | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
 }
@@ -41,13 +43,6 @@ void ExpectMatchesReference(const ScreenImage& s, ViewMode mode, bool grid, int 
       ASSERT_EQ(colour.at(cx, cy), ReferencePixel(s, true, mode, grid, col, row, cx, cy))
           << "colour " << cx << "," << cy;
     }
-}
-
-ScreenImage RandomScreen(unsigned seed) {
-  std::mt19937 gen(seed);
-  ScreenImage s;
-  for (auto& b : s) b = static_cast<std::uint8_t>(gen());
-  return s;
 }
 
 TEST(SpectrumColourTest, LevelsFollowTheColourBits) {

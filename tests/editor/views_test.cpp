@@ -18,14 +18,9 @@
 namespace kelmarin {
 namespace {
 
-using testing::FakeToolkit;
+using testing::RandomScreen;
 
-ScreenImage RandomScreen(unsigned seed) {
-  std::mt19937 gen(seed);
-  ScreenImage s;
-  for (auto& b : s) b = static_cast<std::uint8_t>(gen());
-  return s;
-}
+using testing::FakeToolkit;
 
 TEST(RenderScreenViewsTest, ReadsTheControlsAndRepaintsBothCanvases) {
   auto editor = std::make_unique<Editor>();

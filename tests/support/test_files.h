@@ -69,6 +69,15 @@ inline ScreenImage PatternScreen(std::uint8_t seed = 0) {
   return screen;
 }
 
+// Every byte of the screen drawn from a seeded generator: bitmap and
+// attributes of all kinds, flash and bright included.
+inline ScreenImage RandomScreen(unsigned seed) {
+  std::mt19937 gen(seed);
+  ScreenImage s;
+  for (auto& b : s) b = static_cast<std::uint8_t>(gen());
+  return s;
+}
+
 inline std::filesystem::path CorpusDir() { return std::filesystem::path(KELMARIN_CORPUS_DIR); }
 
 // The corpus files of one kind ("scr", "trd", "hobeta", "scl"), sorted; the
