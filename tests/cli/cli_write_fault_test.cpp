@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "import/image_fixtures.h"
 #include "support/fault_injection.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
@@ -47,6 +48,7 @@ const std::vector<CliPath>& CliPaths() {
   static const std::vector<CliPath> paths = {
       {"convert over an existing file", {"convert", "@/in.scr", "-o", "@/out.$c"}, "out.$c"},
       {"render over an existing file", {"render", "@/in.scr", "-o", "@/out.png"}, "out.png"},
+      {"import over an existing file", {"import", "@/in.png", "-o", "@/out.$c"}, "out.$c"},
       {"trd get over an existing file", {"trd", "get", "@/disk.trd", "pic", "-o", "@/out.$c"}, "out.$c"},
       {"apply --in-place of a plain file", {"apply", "invert", "@/in.scr", "--in-place"}, "in.scr"},
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
@@ -65,6 +67,7 @@ void Prepare(const TempDir& dir) {
   WriteBytes(dir.file("in.scr"), PatternBytes(kScreenSize, 21));
   WriteBytes(dir.file("in.$c"), PatternBytes(kScreenSize + 17, 22));
   WriteBytes(dir.file("two.scr"), PatternBytes(kScreenSize, 24));
+  WriteBytes(dir.file("in.png"), testing::PngRgba(256, 192, PatternBytes(256 * 192 * 4, 25)));
   WriteBytes(dir.file("out.$c"), Bytes(96, 0xAB));
   WriteBytes(dir.file("out.png"), Bytes(4000, 0xCD));
   WriteBytes(dir.file("disk.trd"), testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 23)));
