@@ -1,6 +1,7 @@
 #include "cli/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,23 @@ std::string RefusalReason(const std::string& path, const WriteResult& result) {
         return "its folder " + folder + " takes no new file: " + std::strerror(result.error);
       return std::strerror(result.error);
   }
+}
+
+// Gives bytes room for size bytes and has the kernel map its pages in one
+// call. A disk image is 160 pages: taking each on its first touch costs more
+// than everything else a short call does, on a virtual machine above all.
+void ReserveMapped(std::vector<std::uint8_t>& bytes, std::size_t size) {
+  bytes.reserve(size);
+  constexpr std::uintptr_t kPage = 4096;
+  const auto first = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size) & ~(kPage - 1);
+#ifdef MADV_POPULATE_WRITE
+  // Advice only: a kernel without it (before Linux 5.14) takes the pages one by one.
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)first;
+  (void)end;
+#endif
 }
 
 // Standard input read to its end, once; a second reading gives the same bytes.
@@ -121,6 +139,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   } else if (static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
     error = "is " + std::to_string(status.st_size) + " bytes, larger than any screen, disk image or archive";
   } else {
+    ReserveMapped(bytes, static_cast<std::size_t>(status.st_size));
     bytes.resize(static_cast<std::size_t>(status.st_size));
     std::size_t got = 0;
     int failure = 0;
