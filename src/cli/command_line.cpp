@@ -2,12 +2,39 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstring>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/run.h"
 
 namespace kelmarin::cli {
+namespace {
+
+struct CommandBuilder {
+  const char* name;
+  void (*add)(CLI::App&, CommandAction&);
+};
+
+constexpr CommandBuilder kCommands[] = {
+    {"info", AddInfoCommand},       {"render", AddRenderCommand}, {"convert", AddConvertCommand},
+    {"apply", AddApplyCommand},     {"trd", AddTrdCommand},       {"scl", AddSclCommand},
+    {"import", AddImportCommand},
+};
+
+}  // namespace
+
+void AddCommands(CLI::App& app, CommandAction& action, int argc, char** argv) {
+  // Only a command in the first place counts: "--help info" still lists all.
+  const char* named = argc > 1 ? argv[1] : nullptr;
+  for (const CommandBuilder& command : kCommands) {
+    if (named != nullptr && std::strcmp(named, command.name) == 0) {
+      command.add(app, action);
+      return;
+    }
+  }
+  for (const CommandBuilder& command : kCommands) command.add(app, action);
+}
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app("Kelmarin's screen tools: inspect, draw, convert and change ZX Spectrum screens, and move them in "
@@ -18,13 +45,7 @@ int RunCommandLine(int argc, char** argv) {
                        "Print the program's version and exit");
   app.footer(std::string(kScreenInputHelp) + "\n" + kExitStatusHelp + "\nRun kelmarin-cli COMMAND --help for a command's options.");
   CommandAction action;
-  AddInfoCommand(app, action);
-  AddRenderCommand(app, action);
-  AddConvertCommand(app, action);
-  AddApplyCommand(app, action);
-  AddTrdCommand(app, action);
-  AddSclCommand(app, action);
-  AddImportCommand(app, action);
+  AddCommands(app, action, argc, argv);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

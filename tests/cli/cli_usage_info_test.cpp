@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cli/command_line.h"
 #include "cli_runner.h"
 #include "model/screen_stats.h"
 #include "support/trd_fixture.h"
@@ -33,6 +34,29 @@ TEST(CliUsage, EveryCommandHasHelp) {
   }
   EXPECT_NE(RunCli({"apply", "--help"}).out.find("optimize-vortak"), std::string::npos);
   EXPECT_NE(RunCli({"render", "--help"}).out.find("IMAGE:#N"), std::string::npos);
+}
+
+// The commands a call's first argument selects: the named one alone, or all
+// of them, so that help and errors still list every command.
+TEST(CliUsage, ACallNamingACommandBuildsOnlyThatOne) {
+  const std::vector<std::string> all{"info", "render", "convert", "apply", "trd", "scl", "import"};
+  auto built = [](std::vector<std::string> args) {
+    args.insert(args.begin(), "kelmarin-cli");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    CLI::App app;
+    cli::CommandAction action;
+    cli::AddCommands(app, action, int(argv.size()), argv.data());
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+    return names;
+  };
+  for (const std::string& name : all) EXPECT_EQ(built({name, "x.scr"}), std::vector<std::string>{name});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"--help"}, {"--help", "info"}, {"--version"}, {"inf"}, {"-"}})
+    EXPECT_EQ(built(args), all) << (args.empty() ? "(none)" : args[0]);
+  const CliResult help = RunCli({"--help"});
+  for (const std::string& name : all) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;
 }
 
 TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
