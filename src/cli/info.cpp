@@ -41,6 +41,9 @@ std::string DiskTypeName(std::uint8_t type) {
 
 // A report under construction: the text lines and the JSON object together.
 struct Report {
+  // Whether the JSON is printed. A text report skips the catalogue's JSON,
+  // a good part of a short call's work; the other fields are few.
+  bool wantJson = false;
   std::ostringstream text;
   Json json = Json::object();
   std::vector<std::string> problems;
@@ -143,7 +146,7 @@ void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes
   const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(bytes);
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, entries, CatalogueKind::Trd, false, "  ");
-  r.json["catalogue"] = CatalogueJson(entries, CatalogueKind::Trd, false);
+  if (r.wantJson) r.json["catalogue"] = CatalogueJson(entries, CatalogueKind::Trd, false);
   r.problems = CheckTrdImage(bytes);
 }
 
@@ -169,7 +172,7 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
   r.json["trailingBytes"] = archive.trailingBytes;
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, archive.entries, CatalogueKind::Scl, false, "  ");
-  r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
+  if (r.wantJson) r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
   r.problems = CheckSclArchive(bytes, archive);
 }
 
@@ -240,6 +243,7 @@ int RunInfo(const InfoOptions& options, Run& run) {
   run.progress().Start(options.files.size());
   for (const std::string& file : options.files) {
     Report report;
+    report.wantJson = options.json;
     std::string error;
     if (Describe(file, report, error)) {
       if (!options.json) {
