@@ -4,9 +4,11 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 
 #include "editor/qt/canvas_widget.h"
 #include "editor/qt/file_dialog.h"
@@ -70,12 +72,34 @@ int QtToolkit::SelectedIndex(ControlId control) {
   return -1;
 }
 
+QtToolkit::QtToolkit(MainWindow& window) : window_(window), pacer_(window, [this] { ShowPending(); }) {}
+
 void QtToolkit::SetWindowTitle(std::string_view title) {
   // Qt takes "[*]" in a title for the place of its modified mark and shows a
   // doubled one as one; doubled here, a file name holding it shows as it is.
   QString shown = FromCoreText(title);
   shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  window_.setWindowTitle(shown);
+  pendingTitle_ = std::move(shown);
+  titlePending_ = true;
+  pacer_.Request();
+}
+
+void QtToolkit::ShowPending() {
+  if (titlePending_) {
+    titlePending_ = false;
+    window_.setWindowTitle(pendingTitle_);
+  }
+  if (pendingCellsOverflowed_) {
+    for (const ControlId canvas : {ControlId::BitmapCanvas, ControlId::ColourCanvas, ControlId::TrdPreviewCanvas})
+      if (QWidget* widget = window_.Control(canvas)) widget->update();
+  } else {
+    for (std::size_t i = 0; i < pendingCellCount_; ++i) {
+      const PendingCell& cell = pendingCells_[i];
+      if (auto* widget = qobject_cast<CanvasWidget*>(window_.Control(cell.canvas))) widget->CellChanged(cell.col, cell.row);
+    }
+  }
+  pendingCellCount_ = 0;
+  pendingCellsOverflowed_ = false;
 }
 
 void QtToolkit::ClearListRows(ControlId list) {
@@ -119,7 +143,13 @@ void QtToolkit::CanvasChanged(ControlId canvas) {
 }
 
 void QtToolkit::CanvasCellChanged(ControlId canvas, int col, int row) {
-  if (auto* widget = qobject_cast<CanvasWidget*>(window_.Control(canvas))) widget->CellChanged(col, row);
+  const PendingCell cell{canvas, col, row};
+  const auto end = pendingCells_.begin() + static_cast<std::ptrdiff_t>(pendingCellCount_);
+  if (std::find(pendingCells_.begin(), end, cell) == end) {
+    if (pendingCellCount_ < pendingCells_.size()) pendingCells_[pendingCellCount_++] = cell;
+    else pendingCellsOverflowed_ = true;
+  }
+  pacer_.Request();
 }
 
 }  // namespace kelmarin::qt

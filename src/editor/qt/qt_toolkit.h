@@ -3,6 +3,10 @@
 // each done with the widget of the control named.
 #pragma once
 
+#include <QString>
+#include <array>
+
+#include "editor/qt/frame_pacer.h"
 #include "editor/toolkit.h"
 
 namespace kelmarin::qt {
@@ -11,7 +15,7 @@ class MainWindow;
 
 class QtToolkit : public Toolkit {
  public:
-  explicit QtToolkit(MainWindow& window) : window_(window) {}
+  explicit QtToolkit(MainWindow& window);
 
   void ShowMessage(std::string_view title, std::string_view text) override;
   FileDialogResult RunFileDialog(std::string_view title, std::string_view filters, int preselectedFilter,
@@ -31,7 +35,23 @@ class QtToolkit : public Toolkit {
   void CanvasCellChanged(ControlId canvas, int col, int row) override;
 
  private:
+  // The changes gathered for the end of the frame (see FramePacer).
+  void ShowPending();
+
   MainWindow& window_;
+  FramePacer pacer_;
+  QString pendingTitle_;
+  bool titlePending_ = false;
+  // Cells to paint again, each once; a motion makes four, and a frame of
+  // fast motion a few dozen. More than fit repaint the canvases whole.
+  struct PendingCell {
+    ControlId canvas;
+    int col, row;
+    bool operator==(const PendingCell&) const = default;
+  };
+  std::array<PendingCell, 64> pendingCells_{};
+  std::size_t pendingCellCount_ = 0;
+  bool pendingCellsOverflowed_ = false;
 };
 
 }  // namespace kelmarin::qt

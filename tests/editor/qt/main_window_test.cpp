@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -72,6 +73,24 @@ class PaintRecorder : public QObject {
   std::vector<QWidget*> widgets_;
   std::vector<QRegion> regions_;
   int paints_ = 0;
+};
+
+// The titles the window was given, in order.
+class TitleRecorder : public QObject {
+ public:
+  explicit TitleRecorder(QWidget* window) : window_(window) { window->installEventFilter(this); }
+  int changes() const { return static_cast<int>(titles_.size()); }
+  QString first() const { return titles_.empty() ? QString() : titles_.front(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::WindowTitleChange) titles_.push_back(window_->windowTitle());
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  std::vector<QString> titles_;
 };
 
 // What the window shows on screen (its backing store) in the widget's place:
@@ -665,6 +684,46 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // Motion faster than the screen's frames is shown once a frame: the first
+  // move at once, the others together at the frame's end. What is finally
+  // shown is the full render with the last cell highlighted, every cell the
+  // pointer crossed is painted again, and the title names the last cell.
+  void aBurstOfMotionIsShownOnceAFrame() {
+    ScreenImage screen;
+    const QString path = WritePattern(QStringLiteral("burst.scr"), 5, &screen);
+    WindowFixture f({CorePath(path)});
+    QVERIFY(f.active());
+    QWidget* w = &f.window();
+    QWindow* handle = w->windowHandle();
+    QWidget* bitmap = f.control("BitmapCanvas");
+    QWidget* colour = f.control("ColourCanvas");
+    QTest::mouseMove(handle, InWindow(colour, {2 * 16 + 5, 7 * 16 + 5}, w));
+    QTRY_COMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(2, 7, screen[AttributeOffset(2, 7)], CorePath(path))));
+    QTest::qWait(100);  // quiet frames
+
+    PaintRecorder recorder({bitmap, colour});
+    TitleRecorder titles(w);
+    constexpr int kMoves = 12;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= kMoves; ++i) QTest::mouseMove(handle, InWindow(colour, {(2 + i) * 16 + 5, 7 * 16 + 5}, w));
+    const int frames = 1 + static_cast<int>(clock.elapsed() / 16);
+    QVERIFY2(titles.changes() <= frames, qPrintable(QStringLiteral("%1 titles in %2 ms").arg(titles.changes()).arg(clock.elapsed())));
+    QCOMPARE(titles.first(), QString::fromStdString(FormatStatusTitle(3, 7, screen[AttributeOffset(3, 7)], CorePath(path))));
+    const QString last = QString::fromStdString(FormatStatusTitle(2 + kMoves, 7, screen[AttributeOffset(2 + kMoves, 7)], CorePath(path)));
+    QTRY_COMPARE(w->windowTitle(), last);
+    QTest::qWait(50);
+    QVERIFY(titles.changes() <= frames + 1);
+    QVERIFY(titles.changes() < kMoves);
+    QRegion crossed;
+    for (int col = 2; col <= 2 + kMoves; ++col) crossed += CellSquare(col, 7);
+    QCOMPARE(recorder.painted(0), crossed);
+    QCOMPARE(recorder.painted(1), crossed);
+    const ExpectedViews want = RenderExpected(screen, ViewMode::Normal, false, 2 + kMoves, 7);
+    QCOMPARE(FirstDifference(OnScreen(bitmap, w), want.bitmap), QString());
+    QCOMPARE(FirstDifference(OnScreen(colour, w), want.colour), QString());
+  }
+
   void catalogueListReports() {
     WindowFixture f;
     QVERIFY(f.active());
@@ -750,11 +809,12 @@ class MainWindowTest : public QObject {
     QVERIFY(f.control<QCheckBox>("GridCheck")->isChecked());
     QVERIFY(t.IsChecked(ControlId::ScreensOnlyCheck));
     t.SetWindowTitle("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\xC3\xA9.scr");
-    QCOMPARE(f.window().windowTitle(),
+    QTRY_COMPARE(f.window().windowTitle(),
              QString::fromUtf8("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\u00e9.scr"));
     // What the window shows, also for a name holding Qt's "[*]" placeholder.
+    // A title set within a frame of the last one shows at the frame's end.
     t.SetWindowTitle("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr");
-    QCOMPARE(f.window().windowHandle()->title(),
+    QTRY_COMPARE(f.window().windowHandle()->title(),
              QStringLiteral("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr"));
     t.ShowTab(1);
     QCOMPARE(f.control<QTabWidget>("MainPanel")->currentIndex(), 1);

@@ -107,8 +107,9 @@ class SaveEditingTest : public QObject {
       for (int col = p.col; col <= p.lastCol; ++col) FlipCell(expected, col, p.row);
       QCOMPARE(f.editor().screens.current(), expected);
       QCOMPARE(ViewsDiffer(f, p.col, p.row), QString());
-      QCOMPARE(w->windowTitle(), titleBefore);
+      QTRY_COMPARE(w->windowTitle(), titleBefore);
       QTest::qWait(QApplication::doubleClickInterval() + 50);
+      QCOMPARE(w->windowTitle(), titleBefore);
     }
     QCOMPARE(f.editor().screens.snapshot(), screen);  // flips take no snapshot
 
@@ -302,18 +303,18 @@ class SaveEditingTest : public QObject {
     QVERIFY(w->windowTitle().endsWith(firstPath));
 
     QVERIFY(DropFiles(f.control("ColourCanvas"), {secondPath}));
-    QCOMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(6, 2, second[AttributeOffset(6, 2)],
+    QTRY_COMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(6, 2, second[AttributeOffset(6, 2)],
                                                                         CorePath(secondPath))));
     const ModalAnswer open = AnswerFileDialog(dir_.path(), 1, QStringLiteral("first.scr"));
     FindMenuAction(f.window(), QStringLiteral("Open..\tCtrl+O"))->trigger();
     QVERIFY(open.answered());
-    QCOMPARE(w->windowTitle(),
+    QTRY_COMPARE(w->windowTitle(),
              QString::fromStdString(FormatStatusTitle(6, 2, first[AttributeOffset(6, 2)], CorePath(firstPath))));
     QTemporaryDir folder;
     const ModalAnswer saveAs = AnswerFileDialog(folder.path(), 1, QStringLiteral("saved"));
     FindMenuAction(f.window(), QStringLiteral("Save As.."))->trigger();
     QVERIFY(saveAs.answered());
-    QCOMPARE(w->windowTitle(), ExpectedTitle(f, 6, 2));
+    QTRY_COMPARE(w->windowTitle(), ExpectedTitle(f, 6, 2));
     QVERIFY(w->windowTitle().endsWith(folder.filePath(QStringLiteral("saved.scr"))));
   }
 };
