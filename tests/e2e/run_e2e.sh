@@ -184,8 +184,13 @@ wm_class=$(timeout 10 xprop -id "$window" WM_CLASS) || fail "cannot read the win
 [[ "$wm_class" == *'"kelmarin"' ]] || fail "the window class is $wm_class, not the entry's kelmarin"
 [[ "$(sed -n 's/^StartupWMClass=//p' "$entry")" == kelmarin ]] || fail "the entry's StartupWMClass is not kelmarin"
 # The window manager puts a blank 48 x 48 icon on a window without one; the
-# program's own comes in its sizes from 16 x 16 up (Qt leaves out 256 x 256).
-icons=$(timeout 10 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+# program's own comes in its sizes from 16 x 16 up (Qt leaves out 256 x 256),
+# set just after the window is first on screen.
+for _ in $(seq 50); do
+  icons=$(timeout 10 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  [[ "$icons" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]] && break
+  sleep 0.1
+done
 [[ "$icons" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]] || fail "the window has not the program's icons, only: ${icons:-none}"
 echo "e2e: $wm_class, icons $icons"
 

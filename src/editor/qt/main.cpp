@@ -2,6 +2,7 @@
 // then everything is freed and the process ends with status 0.
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -49,12 +50,13 @@ bool AnswerInformationRequest(int argc, char** argv) {
   return false;
 }
 
-// The program's icon in every size the resource holds, for the window
-// manager's title bar and task switcher.
+// The program's icon for the window manager's title bar and task switcher,
+// in the sizes Qt hands to the X server (it leaves out 256 x 256). Read as
+// PNG by name: a reader left to guess the format loads image plugins first.
 QIcon ProgramIcon() {
   QIcon icon;
-  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/kelmarin/icons/%1/kelmarin.png").arg(size), QSize(size, size));
+  for (const int size : {16, 22, 24, 32, 48, 64, 128})
+    icon.addPixmap(QPixmap(QStringLiteral(":/kelmarin/icons/%1/kelmarin.png").arg(size), "PNG"));
   return icon;
 }
 
@@ -78,7 +80,6 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("kelmarin"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KELMARIN_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("kelmarin"));
-  QApplication::setWindowIcon(ProgramIcon());
   auto editor = std::make_unique<kelmarin::Editor>();
 
   // The arguments as the system gave them (Qt has taken out its own options),
@@ -88,6 +89,11 @@ int main(int argc, char** argv) {
 
   {
     kelmarin::qt::MainWindow window(*editor, arguments);
+    // The icon is set once the window is on screen: decoding it and handing
+    // its sizes to the X server took a tenth of the start-up, and the window
+    // manager shows a window's icon whenever it comes.
+    QObject::connect(&window, &kelmarin::qt::MainWindow::shown, &app,
+                     [] { QApplication::setWindowIcon(ProgramIcon()); }, Qt::QueuedConnection);
     QObject::connect(&window, &kelmarin::qt::MainWindow::ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (!window.Ended()) app.exec();

@@ -114,6 +114,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     placedWithFrame_ = true;
     windowHandle()->removeEventFilter(this);
     PlaceOnScreen();
+    emit shown();
   }
   return QMainWindow::eventFilter(watched, event);
 }

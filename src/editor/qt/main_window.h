@@ -42,6 +42,8 @@ class MainWindow : public QMainWindow {
 
  signals:
   void ended();
+  // The window is on screen for the first time.
+  void shown();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
