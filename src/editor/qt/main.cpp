@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "editor/editor.h"
+#include "editor/qt/deferred_icon_style.h"
 #include "editor/qt/main_window.h"
 
 namespace {
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("kelmarin"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KELMARIN_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("kelmarin"));
+  QApplication::setStyle(new kelmarin::qt::DeferredIconStyle);
   auto editor = std::make_unique<kelmarin::Editor>();
 
   // The arguments as the system gave them (Qt has taken out its own options),
