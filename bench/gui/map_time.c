@@ -1,0 +1,127 @@
+/* Process start to its first window mapped by the X server, two programs
+ * side by side: each round starts one and then the other, and times each
+ * from posix_spawn until the server reports a top-level window mapped (a
+ * MapNotify on the root window, seen the moment it happens, with no
+ * polling). Once the window is there and has had time to paint, the peak
+ * resident memory is read, and the program is ended. Prints min/median/max
+ * milliseconds of each and of their ratio, and of the peak memory in MB.
+ *   kelmarin_map_time ROUNDS COMMAND... -- COMMAND...
+ * DISPLAY names the X server; nothing else may map windows on it meanwhile. */
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+static double now_ms(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
+}
+
+static double peak_mb(pid_t pid) {
+  char path[64], line[256];
+  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+  FILE* f = fopen(path, "r");
+  double kb = 0;
+  if (f == NULL) return 0;
+  while (fgets(line, sizeof line, f) != NULL)
+    if (strncmp(line, "VmHWM:", 6) == 0) kb = atof(line + 6);
+  fclose(f);
+  return kb / 1024;
+}
+
+/* Milliseconds to the first top-level window mapped; the peak memory in *mb. */
+static double run_once(xcb_connection_t* x, char** argv, double* mb) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const double start = now_ms();
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, NULL, argv, environ) != 0) {
+    perror(argv[0]);
+    exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  double mapped = -1;
+  while (mapped < 0) {
+    xcb_generic_event_t* event = xcb_wait_for_event(x);
+    if (event == NULL) {
+      fprintf(stderr, "the X connection broke\n");
+      exit(1);
+    }
+    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+      const xcb_map_notify_event_t* map = (const xcb_map_notify_event_t*)event;
+      if (!map->override_redirect) mapped = now_ms() - start;
+    }
+    free(event);
+  }
+  usleep(300 * 1000);  /* the first paint, before the peak is read */
+  *mb = peak_mb(pid);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return mapped;
+}
+
+static int compare(const void* a, const void* b) {
+  const double x = *(const double*)a, y = *(const double*)b;
+  return x < y ? -1 : x > y;
+}
+
+/* Sorts v. */
+static void report(const char* name, const char* unit, double* v, int n) {
+  qsort(v, (size_t)n, sizeof *v, compare);
+  printf("  %-20s %-3s min %8.2f  median %8.2f  max %8.2f\n", name, unit, v[0], v[n / 2], v[n - 1]);
+}
+
+static const char* base(const char* path) { return strrchr(path, '/') ? strrchr(path, '/') + 1 : path; }
+
+int main(int argc, char** argv) {
+  int split = 2;
+  while (split < argc && strcmp(argv[split], "--") != 0) ++split;
+  const int rounds = argc > 1 ? atoi(argv[1]) : 0;
+  if (argc < 5 || split >= argc - 1 || rounds < 1) {
+    fprintf(stderr, "usage: %s ROUNDS COMMAND... -- COMMAND...\n", argv[0]);
+    return 2;
+  }
+  argv[split] = NULL;
+  char** first = argv + 2;
+  char** second = argv + split + 1;
+  xcb_connection_t* x = xcb_connect(NULL, NULL);
+  if (xcb_connection_has_error(x)) {
+    fprintf(stderr, "cannot connect to the X server\n");
+    return 1;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(x);
+  double* a = malloc(sizeof(double) * (size_t)rounds * 5);
+  double *b = a + rounds, *ratio = b + rounds, *amb = ratio + rounds, *bmb = amb + rounds;
+  double ignored;
+  run_once(x, first, &ignored); /* warm the caches */
+  run_once(x, second, &ignored);
+  for (int i = 0; i < rounds; ++i) {
+    a[i] = run_once(x, first, &amb[i]);
+    b[i] = run_once(x, second, &bmb[i]);
+    ratio[i] = a[i] / b[i];
+  }
+  printf("start-up to the mapped window over %d pairs of runs:\n", rounds);
+  report(base(first[0]), "ms", a, rounds);
+  report(base(second[0]), "ms", b, rounds);
+  report("ratio", "", ratio, rounds);
+  report(base(first[0]), "MB", amb, rounds);
+  report(base(second[0]), "MB", bmb, rounds);
+  xcb_disconnect(x);
+  free(a);
+  return 0;
+}
