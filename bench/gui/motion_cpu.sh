@@ -21,7 +21,9 @@ done
 
 work=$(mktemp -d)
 program_pid=
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: between two programs the server has no client, and a server that
+# resets then refuses the next program's connection.
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 cleanup() {
   [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
