@@ -2,38 +2,19 @@
  * one and then the other (posix_spawn, output to /dev/null) and waits for
  * it; prints min/median/max milliseconds of each and of their ratio.
  *   kelmarin_start_time ROUNDS COMMAND... -- COMMAND... */
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
-extern char** environ;
-
-static double now_ms(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
-}
+#include "../timing.h"
 
 static double run_once(char** argv) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const double start = now_ms();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, NULL, argv, environ) != 0) {
-    perror(argv[0]);
-    exit(1);
-  }
+  const pid_t pid = spawn_quiet(argv);
   int status = 0;
   waitpid(pid, &status, 0);
   const double end = now_ms();
-  posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
     exit(1);
@@ -41,15 +22,10 @@ static double run_once(char** argv) {
   return end - start;
 }
 
-static int compare(const void* a, const void* b) {
-  const double x = *(const double*)a, y = *(const double*)b;
-  return x < y ? -1 : x > y;
-}
-
-/* Sorts v. */
 static void report(const char* name, double* v, int n) {
-  qsort(v, (size_t)n, sizeof *v, compare);
-  printf("%-24s min %8.3f  median %8.3f  max %8.3f\n", name, v[0], v[n / 2], v[n - 1]);
+  char label[64];
+  snprintf(label, sizeof label, "%-24s", name);
+  report_spread(label, v, n);
 }
 
 int main(int argc, char** argv) {

@@ -7,24 +7,16 @@
  * milliseconds of each and of their ratio, and of the peak memory in MB.
  *   kelmarin_map_time ROUNDS COMMAND... -- COMMAND...
  * DISPLAY names the X server; nothing else may map windows on it meanwhile. */
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-extern char** environ;
-
-static double now_ms(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
-}
+#include "../timing.h"
 
 static double peak_mb(pid_t pid) {
   char path[64], line[256];
@@ -40,23 +32,24 @@ static double peak_mb(pid_t pid) {
 
 /* Milliseconds to the first top-level window mapped; the peak memory in *mb. */
 static double run_once(xcb_connection_t* x, char** argv, double* mb) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const double start = now_ms();
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, NULL, argv, environ) != 0) {
-    perror(argv[0]);
-    exit(1);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawn_quiet(argv);
   double mapped = -1;
+  struct pollfd readable = {xcb_get_file_descriptor(x), POLLIN, 0};
   while (mapped < 0) {
-    xcb_generic_event_t* event = xcb_wait_for_event(x);
+    xcb_generic_event_t* event = xcb_poll_for_event(x);
     if (event == NULL) {
-      fprintf(stderr, "the X connection broke\n");
-      exit(1);
+      if (xcb_connection_has_error(x)) {
+        fprintf(stderr, "the X connection broke\n");
+        exit(1);
+      }
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        fprintf(stderr, "%s ended (status %d) before its window was mapped\n", argv[0], status);
+        exit(1);
+      }
+      poll(&readable, 1, 100); /* wakes the moment the server writes */
+      continue;
     }
     if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
       const xcb_map_notify_event_t* map = (const xcb_map_notify_event_t*)event;
@@ -72,15 +65,10 @@ static double run_once(xcb_connection_t* x, char** argv, double* mb) {
   return mapped;
 }
 
-static int compare(const void* a, const void* b) {
-  const double x = *(const double*)a, y = *(const double*)b;
-  return x < y ? -1 : x > y;
-}
-
-/* Sorts v. */
 static void report(const char* name, const char* unit, double* v, int n) {
-  qsort(v, (size_t)n, sizeof *v, compare);
-  printf("  %-20s %-3s min %8.2f  median %8.2f  max %8.2f\n", name, unit, v[0], v[n / 2], v[n - 1]);
+  char label[64];
+  snprintf(label, sizeof label, "  %-20s %-3s", name, unit);
+  report_spread(label, v, n);
 }
 
 static const char* base(const char* path) { return strrchr(path, '/') ? strrchr(path, '/') + 1 : path; }
