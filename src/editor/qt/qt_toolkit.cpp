@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScreen>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
