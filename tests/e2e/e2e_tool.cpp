@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -140,34 +141,50 @@ std::optional<QPoint> FindViews(const QImage& shot, const Views& views) {
   return std::nullopt;
 }
 
-int Check(int argc, char** argv) {
+// Grabs the window every 100 ms until found accepts a grab; true then, with
+// that grab in shot. At the timeout the last grab is saved as failurePng and
+// kept in shot, and the answer is false.
+bool GrabUntil(WId window, int timeoutMs, const QString& failurePng, QImage& shot,
+               const std::function<bool(const QImage&)>& found) {
+  QScreen* display = QGuiApplication::primaryScreen();
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    shot = display->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
+    if (found(shot)) return true;
+    QThread::msleep(100);
+  } while (clock.elapsed() < timeoutMs);
+  shot.save(failurePng);
+  return false;
+}
+
+bool ParseWindow(const char* text, WId& window) {
   bool ok = false;
-  const WId window = QString::fromLatin1(argv[2]).toULongLong(&ok, 0);
+  window = QString::fromLatin1(text).toULongLong(&ok, 0);
+  return ok;
+}
+
+int Check(int argc, char** argv) {
+  WId window = 0;
   const auto screen = ReadScreen(argv[3]);
   const std::string mode = argv[4];
   const int timeoutMs = std::atoi(argv[5]);
   const QString failurePng = QString::fromLocal8Bit(argv[6]);
-  if (!ok || !screen || (mode != "normal" && mode != "ink" && mode != "paper")) {
+  if (!ParseWindow(argv[2], window) || !screen || (mode != "normal" && mode != "ink" && mode != "paper")) {
     std::fprintf(stderr, "e2e: bad arguments to check\n");
     return 2;
   }
   const ViewMode view = mode == "ink" ? ViewMode::Ink : mode == "paper" ? ViewMode::Paper : ViewMode::Normal;
   const Views views = Render(*screen, view);
   QGuiApplication app(argc, argv);
-  QScreen* display = QGuiApplication::primaryScreen();
-  QElapsedTimer clock;
-  clock.start();
   QImage shot;
-  do {
-    shot = display->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
-    if (const auto at = FindViews(shot, views)) {
-      std::printf("e2e: %s views found at (%d,%d) in a %dx%d window\n", mode.c_str(), at->x(), at->y(), shot.width(),
-                  shot.height());
-      return 0;
-    }
-    QThread::msleep(100);
-  } while (clock.elapsed() < timeoutMs);
-  shot.save(failurePng);
+  std::optional<QPoint> at;
+  const auto found = [&](const QImage& grab) { return (at = FindViews(grab, views)).has_value(); };
+  if (GrabUntil(window, timeoutMs, failurePng, shot, found)) {
+    std::printf("e2e: %s views found at (%d,%d) in a %dx%d window\n", mode.c_str(), at->x(), at->y(), shot.width(),
+                shot.height());
+    return 0;
+  }
   std::fprintf(stderr, "e2e: the %s views never showed in the %dx%d window (last grab: %s)\n", mode.c_str(),
                shot.width(), shot.height(), qPrintable(failurePng));
   return 1;
@@ -319,12 +336,6 @@ QPoint FirstRowInList() {
   return list.viewport()->mapTo(&list, QPoint(rect.left() + kTrdListColumns[0].width / 2, rect.center().y()));
 }
 
-bool ParseWindow(const char* text, WId& window) {
-  bool ok = false;
-  window = QString::fromLatin1(text).toULongLong(&ok, 0);
-  return ok;
-}
-
 int TrdFront(int argc, char** argv) {
   WId window = 0;
   const int timeoutMs = std::atoi(argv[3]);
@@ -334,25 +345,19 @@ int TrdFront(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  QScreen* display = QGuiApplication::primaryScreen();
-  QElapsedTimer clock;
-  clock.start();
   QImage shot;
-  do {
-    shot = display->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
-    if (const auto picture = FindBlankPreview(shot)) {
-      const ControlLayout& preview = Control(ControlId::TrdPreviewCanvas);
-      const ControlLayout& list = Control(ControlId::TrdList);
-      const QPoint page = *picture - QPoint(preview.x, preview.y);
-      const QPoint click = page + QPoint(list.x, list.y) + FirstRowInList();
-      std::fprintf(stderr, "e2e: the TRD page is at the front, its blank preview at (%d,%d)\n", picture->x(),
-                   picture->y());
-      std::printf("%d %d %d %d\n", picture->x(), picture->y(), click.x(), click.y());
-      return 0;
-    }
-    QThread::msleep(100);
-  } while (clock.elapsed() < timeoutMs);
-  shot.save(failurePng);
+  std::optional<QPoint> picture;
+  const auto found = [&](const QImage& grab) { return (picture = FindBlankPreview(grab)).has_value(); };
+  if (GrabUntil(window, timeoutMs, failurePng, shot, found)) {
+    const ControlLayout& preview = Control(ControlId::TrdPreviewCanvas);
+    const ControlLayout& list = Control(ControlId::TrdList);
+    const QPoint page = *picture - QPoint(preview.x, preview.y);
+    const QPoint click = page + QPoint(list.x, list.y) + FirstRowInList();
+    std::fprintf(stderr, "e2e: the TRD page is at the front, its blank preview at (%d,%d)\n", picture->x(),
+                 picture->y());
+    std::printf("%d %d %d %d\n", picture->x(), picture->y(), click.x(), click.y());
+    return 0;
+  }
   std::fprintf(stderr, "e2e: the TRD page with a blank preview never showed in the %dx%d window (last grab: %s)\n",
                shot.width(), shot.height(), qPrintable(failurePng));
   return 1;
@@ -371,19 +376,12 @@ int CheckPreview(int argc, char** argv) {
   }
   const Canvas expected = RenderPreview(*screen);
   QGuiApplication app(argc, argv);
-  QScreen* display = QGuiApplication::primaryScreen();
-  QElapsedTimer clock;
-  clock.start();
   QImage shot;
-  do {
-    shot = display->grabWindow(window).toImage().convertToFormat(QImage::Format_RGB32);
-    if (Matches(shot, expected, left, top)) {
-      std::printf("e2e: the preview at (%d,%d) shows the entry's screen\n", left, top);
-      return 0;
-    }
-    QThread::msleep(100);
-  } while (clock.elapsed() < timeoutMs);
-  shot.save(failurePng);
+  const auto found = [&](const QImage& grab) { return Matches(grab, expected, left, top); };
+  if (GrabUntil(window, timeoutMs, failurePng, shot, found)) {
+    std::printf("e2e: the preview at (%d,%d) shows the entry's screen\n", left, top);
+    return 0;
+  }
   std::fprintf(stderr, "e2e: the preview at (%d,%d) never showed the entry's screen (last grab: %s)\n", left, top,
                qPrintable(failurePng));
   return 1;
