@@ -53,10 +53,8 @@ std::vector<Bytes> Seeds() {
   for (const auto& [op, b1, b2] : {SeedCase{1, "$38", "$07"}, SeedCase{4, "%10000000", "128"},
                                    SeedCase{5, "7", " -1"}, SeedCase{7, "\t+2", "$FF"}}) {
     Bytes seed{static_cast<std::uint8_t>(op), 0x2A};
-    for (std::string_view text : {b1, b2}) {
-      seed.push_back(static_cast<std::uint8_t>(text.size()));
-      seed.insert(seed.end(), text.begin(), text.end());
-    }
+    for (std::string_view text : {b1, b2})
+      AppendBlock(seed, text);
     const ScreenImage screen = SeedScreen(static_cast<std::uint8_t>(op));
     seed.insert(seed.end(), screen.begin() + kAttributeStart, screen.end());
     seeds.push_back(seed);

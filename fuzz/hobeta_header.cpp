@@ -12,8 +12,8 @@ std::vector<Bytes> Seeds() {
   Bytes header(file.begin(), file.begin() + 17);
   std::vector<Bytes> seeds;
   for (const std::string path : {"/tmp/picture.$c", "C:\\games\\title.$C", "name.scr"}) {
-    Bytes seed{static_cast<std::uint8_t>(path.size())};
-    seed.insert(seed.end(), path.begin(), path.end());
+    Bytes seed;
+    AppendBlock(seed, path);
     seed.insert(seed.end(), header.begin(), header.end());
     seeds.push_back(seed);
   }

@@ -117,8 +117,8 @@ std::vector<Bytes> Seeds() {
                              Bytes{1, 0, 3, 'p', 'i', 'c', 2},
                              Bytes{1, 1, 3, 3},
                              Bytes{0, 3, 'p', 'i', 'c', 4, 0, 3, 'p', 'i', 'c', 5}}) {
-    Bytes seed{static_cast<std::uint8_t>(steps.size())};
-    seed.insert(seed.end(), steps.begin(), steps.end());
+    Bytes seed;
+    AppendBlock(seed, steps);
     seed.insert(seed.end(), image.begin(), image.end());
     seeds.push_back(seed);
   }

@@ -1,5 +1,7 @@
 #include "support/seeds.h"
 
+#include <algorithm>
+
 #include "support/trd_fixture.h"
 
 namespace kelmarin::fuzz {
@@ -11,6 +13,16 @@ ScreenImage SeedScreen(std::uint8_t seed) {
 }
 
 Bytes ScreenBytes(const ScreenImage& screen) { return Bytes(screen.begin(), screen.end()); }
+
+void AppendBlock(Bytes& seed, std::span<const std::uint8_t> block) {
+  const std::size_t length = std::min<std::size_t>(block.size(), 255);
+  seed.push_back(static_cast<std::uint8_t>(length));
+  seed.insert(seed.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+void AppendBlock(Bytes& seed, std::string_view block) {
+  AppendBlock(seed, std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
+}
 
 Bytes HobetaFile(std::string_view name, const ScreenImage& screen) {
   Bytes file(17, 0);

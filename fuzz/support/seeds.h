@@ -21,6 +21,11 @@ Bytes SmallTrdImage(const ScreenImage& screen);
 // An SCL archive of a BASIC file and the screen, with its checksum.
 Bytes SmallSclArchive(const ScreenImage& screen);
 
+// Appends block as Input's text() and take(u8()) read one: its length in one
+// byte (at most 255), then its bytes.
+void AppendBlock(Bytes& seed, std::span<const std::uint8_t> block);
+void AppendBlock(Bytes& seed, std::string_view block);
+
 // The bytes before the end that are not FillerByte at their offset: a TRD
 // image cut to that length and extended with filler is the same image.
 std::size_t TrimFiller(std::span<const std::uint8_t> bytes);
