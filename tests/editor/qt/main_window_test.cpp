@@ -697,8 +697,11 @@ class MainWindowTest : public QObject {
     QWindow* handle = w->windowHandle();
     QWidget* bitmap = f.control("BitmapCanvas");
     QWidget* colour = f.control("ColourCanvas");
+    const auto title = [&](int col) {
+      return QString::fromStdString(FormatStatusTitle(col, 7, screen[AttributeOffset(col, 7)], CorePath(path)));
+    };
     QTest::mouseMove(handle, InWindow(colour, {2 * 16 + 5, 7 * 16 + 5}, w));
-    QTRY_COMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(2, 7, screen[AttributeOffset(2, 7)], CorePath(path))));
+    QTRY_COMPARE(w->windowTitle(), title(2));
     QTest::qWait(100);  // quiet frames
 
     PaintRecorder recorder({bitmap, colour});
@@ -708,10 +711,10 @@ class MainWindowTest : public QObject {
     clock.start();
     for (int i = 1; i <= kMoves; ++i) QTest::mouseMove(handle, InWindow(colour, {(2 + i) * 16 + 5, 7 * 16 + 5}, w));
     const int frames = 1 + static_cast<int>(clock.elapsed() / 16);
-    QVERIFY2(titles.changes() <= frames, qPrintable(QStringLiteral("%1 titles in %2 ms").arg(titles.changes()).arg(clock.elapsed())));
-    QCOMPARE(titles.first(), QString::fromStdString(FormatStatusTitle(3, 7, screen[AttributeOffset(3, 7)], CorePath(path))));
-    const QString last = QString::fromStdString(FormatStatusTitle(2 + kMoves, 7, screen[AttributeOffset(2 + kMoves, 7)], CorePath(path)));
-    QTRY_COMPARE(w->windowTitle(), last);
+    QVERIFY2(titles.changes() <= frames,
+             qPrintable(QStringLiteral("%1 titles in %2 ms").arg(titles.changes()).arg(clock.elapsed())));
+    QCOMPARE(titles.first(), title(3));
+    QTRY_COMPARE(w->windowTitle(), title(2 + kMoves));
     QTest::qWait(50);
     QVERIFY(titles.changes() <= frames + 1);
     QVERIFY(titles.changes() < kMoves);
