@@ -20,11 +20,6 @@ using namespace kelmarin::apptest;
 
 namespace {
 
-QAccessible::Role RoleOf(QObject* object) {
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
-  return face == nullptr ? QAccessible::NoRole : face->role();
-}
-
 // Two screen entries and a code file, so the arrows have rows to move over.
 QString WriteTwoScreenImage(const QString& path, testing::FixtureBytes& first, testing::FixtureBytes& second) {
   first = testing::FilledBytes(kScreenSize, 7);

@@ -17,11 +17,6 @@ using namespace kelmarin::apptest;
 
 namespace {
 
-QAccessible::Role RoleOf(QObject* object) {
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
-  return face == nullptr ? QAccessible::NoRole : face->role();
-}
-
 // Colour ramps of 300 x 200, so the fit modes and dithers differ.
 bool WriteRampPng(const QString& path) {
   QImage image(300, 200, QImage::Format_RGB32);

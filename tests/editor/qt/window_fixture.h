@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -93,6 +94,12 @@ class WindowFixture {
   std::vector<Event> events_;
   bool active_ = false;
 };
+
+// What assistive tools are told a widget is.
+inline QAccessible::Role RoleOf(QObject* object) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+  return face == nullptr ? QAccessible::NoRole : face->role();
+}
 
 // A label as shown: without the "&" that marks its mnemonic.
 inline QString Shown(const QString& label) { return QString(label).remove(u'&'); }
