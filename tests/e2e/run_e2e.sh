@@ -52,6 +52,14 @@ wait_for() {
   return 1
 }
 
+# Starts the installed program by the entry's Exec line (expand_exec sets
+# launch); sets app.
+launch_program() {
+  PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
+  app=$!
+  pids+=($app)
+}
+
 # The installation the desktop entry belongs to.
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$work/install.log")"
@@ -169,9 +177,7 @@ launch_file=$named
 
 expand_exec "$launch_file"
 echo "e2e: starting ${launch[0]} from $entry"
-PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
-app=$!
-pids+=($app)
+launch_program
 
 find_window
 [[ $WIDTH -eq 1073 ]] || fail "client width is $WIDTH, not 1073"
@@ -186,12 +192,10 @@ wm_class=$(timeout 10 xprop -id "$window" WM_CLASS) || fail "cannot read the win
 # The window manager puts a blank 48 x 48 icon on a window without one; the
 # program's own comes in its sizes from 16 x 16 up (Qt leaves out 256 x 256),
 # set just after the window is first on screen.
-for _ in $(seq 50); do
-  icons=$(timeout 10 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-  [[ "$icons" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]] && break
-  sleep 0.1
-done
-[[ "$icons" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]] || fail "the window has not the program's icons, only: ${icons:-none}"
+window_icons() { timeout 10 xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' '; }
+has_program_icons() { [[ "$(window_icons)" == *"Icon (16 x 16)"*"Icon (128 x 128)"* ]]; }
+wait_for 50 has_program_icons || fail "the window has not the program's icons, only: $(window_icons)"
+icons=$(window_icons)
 echo "e2e: $wm_class, icons $icons"
 
 timeout 60 "$tool" check "$window" "$screen" normal 15000 "$work/normal.png" ||
@@ -206,9 +210,7 @@ quit_program
 # On a 1366x768 screen the frame does not fit at x 381: it moves left just
 # enough to end at the screen's right edge, and keeps y 118, where it fits.
 start_display 1366 768
-PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
-app=$!
-pids+=($app)
+launch_program
 find_window
 [[ $WIDTH -eq 1073 ]] || fail "client width is $WIDTH, not 1073"
 [[ $FRAME_Y -eq 118 ]] || fail "frame top is $FRAME_Y, not 118 (it fits there)"
@@ -224,9 +226,7 @@ quit_program
 disk=$(timeout 30 "$tool" pick-trd "$corpus_trd" "$work/fixture.trd" "$work/entry.scr") || fail "no disk image to list"
 echo "e2e: listing $disk"
 expand_exec "$disk"
-PATH="$installed/bin:$PATH" "${launch[@]}" >"$work/kelmarin.log" 2>&1 &
-app=$!
-pids+=($app)
+launch_program
 find_window
 places=$(timeout 60 "$tool" trd-front "$window" 15000 "$work/trd-front.png") ||
   fail "the TRD tab is not at the front with its preview blank"
