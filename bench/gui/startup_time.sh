@@ -6,6 +6,12 @@
 # and its peak resident memory is read once the window has painted. Prints
 # min/median/max of both, of the ratio of each pair of runs, and of the peak
 # memory.
+#
+# A desktop session always has a session bus, and both programs connect to it
+# on their first accessibility query. Without one, each of them would instead
+# fork a helper to start a bus, which no desktop user ever waits for; so when
+# dbus-run-session is there the runs go inside a private session bus of their
+# own (KELMARIN_BENCH_NO_BUS=1 leaves it out).
 #   bench/gui/startup_time.sh [BUILD-DIR] [N]
 set -uo pipefail
 build=${1:-build}
@@ -25,4 +31,11 @@ for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION QT_QPA_PLATFORMTHEME
 
-"$timer" "$runs" "$editor" -- "$empty"
+if [[ -z "${KELMARIN_BENCH_NO_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
+  echo "inside a private session bus"
+  # The bus daemon's complaint that it may not raise its file limit is noise.
+  dbus-run-session -- "$timer" "$runs" "$editor" -- "$empty" 2> >(grep -v 'fd limit' >&2)
+else
+  echo "with no session bus"
+  "$timer" "$runs" "$editor" -- "$empty"
+fi
