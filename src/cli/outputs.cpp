@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "files/hobeta.h"
 #include "files/write.h"
 #include "files/names.h"

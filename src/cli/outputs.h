@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/batch_write.h"
+#include "files/batch_write.h"
 #include "cli/inputs.h"
 #include "cli/run.h"
 #include "model/screen.h"

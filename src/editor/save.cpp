@@ -8,6 +8,7 @@
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/toolkit.h"
+#include "files/file_io.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "files/names.h"
@@ -30,18 +31,12 @@ ByteSpan Bytes(const ScreenImage& screen, std::size_t offset, std::size_t size) 
   return ByteSpan(screen.data() + offset, size);
 }
 
-// Larger than any disk image or screen file; a file past this is not read
-// whole to be rewritten.
-constexpr std::intmax_t kMaxRewrittenFileBytes = std::intmax_t{64} << 20;
-
 // The whole of an existing regular file; false when it is missing, not a
-// regular file, too large, or cannot be read whole.
+// regular file, larger than any screen file or container, or cannot be read
+// whole. The reason is not shown: Save's messages are its own.
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  const std::intmax_t size = RegularFileSize(path);
-  if (size < 0 || size > kMaxRewrittenFileBytes) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  return ReadFileBytes(path, 0, bytes, got) && got == bytes.size();
+  std::string reason;
+  return !IsStandardStream(path) && ReadWholeFile(path, bytes, reason, kScreenFileLimit);
 }
 
 // The file's bytes with the screen written over them at offset, every other

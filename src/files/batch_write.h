@@ -33,7 +33,7 @@
 
 #include "files/write.h"
 
-namespace kelmarin::cli {
+namespace kelmarin {
 
 class BatchWriter {
  public:
@@ -64,4 +64,4 @@ class BatchWriter {
   std::size_t pendingBytes_ = 0;
 };
 
-}  // namespace kelmarin::cli
+}  // namespace kelmarin

@@ -1,4 +1,4 @@
-#include "cli/batch_write.h"
+#include "files/batch_write.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "files/write_calls.h"
 
-namespace kelmarin::cli {
+namespace kelmarin {
 namespace {
 
 namespace calls = writecalls;
@@ -103,4 +103,4 @@ void BatchWriter::Commit(const FailureReport& report) {
   }
 }
 
-}  // namespace kelmarin::cli
+}  // namespace kelmarin
