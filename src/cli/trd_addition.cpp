@@ -30,8 +30,9 @@ Range Differing(ByteSpan before, ByteSpan after, std::size_t from, std::size_t t
 
 }  // namespace
 
-TrdAdditionResult WriteTrdAddition(const std::string& path, ByteSpan before, ByteSpan after) {
-  const WriteResult replaced = ReplaceFile(path, {after});
+TrdAdditionResult WriteTrdAddition(const std::string& path, const FileUpdate& update, ByteSpan before,
+                                   ByteSpan after) {
+  const WriteResult replaced = update.Replace({after});
   if (replaced.ok() || replaced.stage != WriteStage::Temporary) {
     // After the rename only the folder's sync can fail: the new image stands.
     return {replaced, replaced.stage == WriteStage::Folder ? TrdAdditionState::New : TrdAdditionState::Old};
@@ -44,7 +45,9 @@ TrdAdditionResult WriteTrdAddition(const std::string& path, ByteSpan before, Byt
   if (before.size() != after.size() || before.size() < kTrdTrackSize || !ReadTrdDiskInfo(before, info))
     return {replaced, TrdAdditionState::Old};
   const std::size_t freeStart = static_cast<std::size_t>(info.firstFreeIndex()) * kTrdSectorSize;
-  const Range catalogue = Differing(before, after, 0, kTrdTrackSize);
+  Range catalogue = Differing(before, after, 0, kTrdTrackSize);
+  catalogue.first = catalogue.first / kTrdSectorSize * kTrdSectorSize;
+  catalogue.end = (catalogue.end + kTrdSectorSize - 1) / kTrdSectorSize * kTrdSectorSize;
   const Range data = Differing(before, after, kTrdTrackSize, after.size());
   if (!data.empty() && data.first < freeStart) return {replaced, TrdAdditionState::Old};
 
@@ -54,6 +57,9 @@ TrdAdditionResult WriteTrdAddition(const std::string& path, ByteSpan before, Byt
   if (!catalogue.empty())
     patches[count++] = {catalogue.first, after.subspan(catalogue.first, catalogue.end - catalogue.first)};
   TrdAdditionResult result;
+  // Checked again: the failed replacement took a moment.
+  result.write = update.Check();
+  if (!result.write) return result;
   result.write = PatchFileInPlace(path, before.size(), std::span<const FilePatch>(patches, count));
   if (result.write.ok() || !result.write.targetChanged) return result;
   const int cataloguePatch = static_cast<int>(count) - 1;

@@ -98,7 +98,7 @@ std::string DescribeWriteFailure(const std::string& path, const WriteResult& res
     case WriteStage::Temporary:
       return "cannot be written: " + RefusalReason(path, result);
     case WriteStage::Changed:
-      return "cannot be written: it has changed since it was read";
+      return "cannot be written: it was changed by another program since it was read";
     case WriteStage::Folder:
       return std::string("was written, but its folder could not be synced to disk: ") + std::strerror(result.error);
     case WriteStage::Data:

@@ -463,9 +463,14 @@ struct TrdSaveFixture : SaveFixture {
 
   void SetUp() override {
     SaveFixture::SetUp();
+    // The catalogue's first entry names the file at the entry's place, as
+    // the browser listed it.
+    const Bytes entry{'S', 'C', 'R', 'E', 'E', 'N', ' ', ' ', 'C', 0x00, 0x40, 0x00, 0x1B, 27, 5, 3};
+    std::copy(entry.begin(), entry.end(), original.begin());
     WriteBytes(image, original);
     SetDocument(SourceKind::TrdEntry, dir.file("earlier.scr"));
     editor->document.TrdSourceEntry = {image, kOffset};
+    editor->trdSourceCatalogueEntry = ParseTrdEntry(entry);
     editor->TrdPreviewEntry = {image, 0};  // the previewed entry plays no part
   }
 };
