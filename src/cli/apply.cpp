@@ -68,6 +68,7 @@ ImageInPlace* ImageOf(const std::string& argument, std::map<std::pair<dev_t, ino
   if (!added) return &at->second;
   ImageInPlace& image = at->second;
   if (image.update.Begin(file) == FileUpdate::Start::Busy) {
+    image.image.path = file;
     image.loadError = kFileBusy;
   } else if (!LoadArchive(file, ArchiveKind::Any, image.image, image.loadError)) {
     if (image.loadError.empty()) image.loadError = "cannot be read";

@@ -20,9 +20,19 @@ std::atomic<std::int64_t> lockWaitMs{kUpdateLockWait.count()};
 
 // The files this process holds the lock of. Locks of two open file
 // descriptions conflict even within one process, so a second Begin on such
-// a file would wait for itself.
+// a file would wait for itself. A forked child starts with none: the locks
+// it inherits belong to its parent's updates.
 std::mutex heldMutex;
-std::set<std::pair<dev_t, ino_t>> held;
+
+std::set<std::pair<dev_t, ino_t>>& Held() {
+  static pid_t owner = -1;
+  static std::set<std::pair<dev_t, ino_t>> held;
+  if (owner != ::getpid()) {
+    owner = ::getpid();
+    held.clear();
+  }
+  return held;
+}
 
 std::int64_t ModifiedNs(const struct stat& st) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
@@ -106,7 +116,7 @@ FileUpdate::Start FileUpdate::Begin(const std::string& path) {
     }
     {
       std::lock_guard<std::mutex> guard(heldMutex);
-      if (held.count({st.st_dev, st.st_ino}) != 0) writable = false;
+      if (Held().count({st.st_dev, st.st_ino}) != 0) writable = false;
     }
     const LockOutcome outcome = writable ? LockUntil(fd, deadline) : LockOutcome::Unsupported;
     if (outcome == LockOutcome::Busy) {
@@ -131,7 +141,7 @@ FileUpdate::Start FileUpdate::Begin(const std::string& path) {
     modifiedNs_ = ModifiedNs(st);
     if (locked_) {
       std::lock_guard<std::mutex> guard(heldMutex);
-      held.insert({device_, inode_});
+      Held().insert({device_, inode_});
     }
     return locked_ ? Start::Locked : Start::Unlocked;
   }
@@ -173,7 +183,7 @@ void FileUpdate::End() {
   if (fd_ < 0) return;
   if (locked_) {
     std::lock_guard<std::mutex> guard(heldMutex);
-    held.erase({device_, inode_});
+    Held().erase({device_, inode_});
   }
   // Closing the last descriptor of the open file description releases its lock.
   ::close(fd_);

@@ -487,6 +487,42 @@ TEST_F(TrdSaveFixture, SaveWritesTheScreenAtTheEntryAndNothingElse) {
   ExpectScreensUntouched();
 }
 
+// Another program reorganised the disk after the entry was listed: the
+// catalogue no longer holds that file at that place, so whatever sits there
+// now is not written over.
+TEST_F(TrdSaveFixture, AnEntryTheCatalogueNoLongerListsIsRefusedAndNothingWritten) {
+  struct Case {
+    const char* name;
+    std::size_t at;  // the byte of the first catalogue entry changed
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"deleted", 0, 0x01}, {"renamed", 1, 'X'}, {"another type", 8, 'B'}, {"another start", 9, 0x01},
+      {"another length", 11, 0x10}, {"other sectors", 13, 30}, {"another sector", 14, 6}, {"another track", 15, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes changed = original;
+    changed[c.at] = c.value;
+    WriteBytes(image, changed);
+    toolkit.messages.clear();
+    SaveCommand(*editor, toolkit);
+    EXPECT_EQ(toolkit.messages,
+              (std::vector<Message>{{"Error", std::string(kArchiveChanged) + "\n" + image}}));
+    EXPECT_EQ(ReadBytes(image), changed);
+  }
+  // The same entry in another slot still names the file at its place.
+  Bytes moved = original;
+  std::copy_n(original.begin(), kTrdEntrySize, moved.begin() + kTrdEntrySize);
+  std::fill_n(moved.begin(), kTrdEntrySize, std::uint8_t{'Z'});
+  WriteBytes(image, moved);
+  toolkit.messages.clear();
+  SaveCommand(*editor, toolkit);
+  EXPECT_TRUE(toolkit.messages.empty());
+  std::copy(screen.begin(), screen.end(), moved.begin() + kOffset);
+  EXPECT_EQ(ReadBytes(image), moved);
+}
+
 TEST_F(TrdSaveFixture, NoEntryTakenMeansNothingIsWritten) {
   editor->document.TrdSourceEntry.offset = -1;
   SaveCommand(*editor, toolkit);
