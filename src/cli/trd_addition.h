@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/file_update.h"
 #include "files/write.h"
@@ -31,6 +32,11 @@ struct TrdAdditionResult {
   WriteResult write;
   TrdAdditionState state = TrdAdditionState::Old;
 };
+// The in-place steps of such a change, in order: the new files' data, then
+// the catalogue's and the disk info's sectors; false, with none, when after
+// is not an addition to before that can be made in place.
+bool TrdAdditionPatches(ByteSpan before, ByteSpan after, std::vector<FilePatch>& patches);
+
 // The update holds the image's lock; nothing is written, in either way, when
 // its check finds the image changed since it was read.
 TrdAdditionResult WriteTrdAddition(const std::string& path, const FileUpdate& update, ByteSpan before, ByteSpan after);
