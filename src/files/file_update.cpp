@@ -65,6 +65,33 @@ LockOutcome LockUntil(int fd, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+// A digest of bytes fed in pieces whose sizes are multiples of 8 but the
+// last. Each step is a bijection of the state for a given word, so a change
+// in one word always changes the result.
+class Digest {
+ public:
+  void Add(const std::uint8_t* bytes, std::size_t size) {
+    for (; size >= 8; bytes += 8, size -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes, 8);
+      Step(word);
+    }
+    if (size > 0) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes, size);
+      Step(word ^ (std::uint64_t{size} << 56));
+    }
+  }
+  std::uint64_t value() const { return state_; }
+
+ private:
+  void Step(std::uint64_t word) {
+    state_ = (state_ ^ word) * 0x9E3779B97F4A7C15ull;
+    state_ ^= state_ >> 29;
+  }
+  std::uint64_t state_ = 0x243F6A8885A308D3ull;
+};
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 WriteResult Stale() {
@@ -93,7 +120,8 @@ FileUpdate& FileUpdate::operator=(FileUpdate&& other) noexcept {
   size_ = other.size_;
   modifiedNs_ = other.modifiedNs_;
   depends_ = std::exchange(other.depends_, false);
-  read_ = std::move(other.read_);
+  readSize_ = other.readSize_;
+  readDigest_ = other.readDigest_;
   return *this;
 }
 
@@ -148,7 +176,10 @@ FileUpdate::Start FileUpdate::Begin(const std::string& path) {
 }
 
 void FileUpdate::Depend(std::span<const std::uint8_t> bytes) {
-  read_.assign(bytes.begin(), bytes.end());
+  Digest digest;
+  digest.Add(bytes.data(), bytes.size());
+  readSize_ = bytes.size();
+  readDigest_ = digest.value();
   depends_ = true;
 }
 
@@ -160,17 +191,25 @@ WriteResult FileUpdate::Check() const {
   if (named.st_dev != device_ || named.st_ino != inode_ || now.st_size != size_ || ModifiedNs(now) != modifiedNs_)
     return Stale();
   if (!depends_) return {};
-  if (static_cast<std::uint64_t>(now.st_size) != read_.size()) return Stale();
-  // The bytes themselves, for a writer that kept the size and the time.
+  if (static_cast<std::uint64_t>(now.st_size) != readSize_) return Stale();
+  // The bytes themselves, for a writer that kept the size and the time. Each
+  // piece but the last is filled whole, as the digest takes them.
   std::uint8_t buffer[65536];
-  std::size_t at = 0;
-  while (at < read_.size()) {
-    const ssize_t got = ::pread(fd_, buffer, std::min(sizeof buffer, read_.size() - at), static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || std::memcmp(buffer, read_.data() + at, static_cast<std::size_t>(got)) != 0) return Stale();
-    at += static_cast<std::size_t>(got);
+  Digest digest;
+  std::uint64_t at = 0;
+  while (at < readSize_) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, readSize_ - at));
+    std::size_t filled = 0;
+    while (filled < piece) {
+      const ssize_t got = ::pread(fd_, buffer + filled, piece - filled, static_cast<off_t>(at + filled));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return Stale();
+      filled += static_cast<std::size_t>(got);
+    }
+    digest.Add(buffer, piece);
+    at += piece;
   }
-  return {};
+  return digest.value() == readDigest_ ? WriteResult{} : Stale();
 }
 
 WriteResult FileUpdate::Replace(std::initializer_list<ByteSpan> parts) const {
@@ -190,7 +229,6 @@ void FileUpdate::End() {
   fd_ = -1;
   locked_ = false;
   depends_ = false;
-  read_.clear();
 }
 
 }  // namespace kelmarin

@@ -27,7 +27,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "files/write.h"
 
@@ -69,7 +68,9 @@ class FileUpdate {
   bool locked() const { return locked_; }
 
   // The bytes, read after Begin, that the change depends on: Check then also
-  // asks that the file still holds exactly these.
+  // asks that the file still holds exactly these (by a 64-bit digest, which
+  // any change within one 8-byte word alters for certain and any other with
+  // a chance of 2^-64 to miss; kept instead of a copy of a whole image).
   void Depend(std::span<const std::uint8_t> bytes);
 
   // ok while the file is the one Begin found, as it was then (and holding
@@ -91,7 +92,8 @@ class FileUpdate {
   off_t size_ = 0;
   std::int64_t modifiedNs_ = 0;
   bool depends_ = false;
-  std::vector<std::uint8_t> read_;
+  std::uint64_t readSize_ = 0;
+  std::uint64_t readDigest_ = 0;
 };
 
 }  // namespace kelmarin
