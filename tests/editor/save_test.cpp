@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "editor/editor.h"
 #include "editor/open.h"
+#include "files/file_update.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "support/fake_toolkit.h"
@@ -521,6 +523,34 @@ TEST_F(TrdSaveFixture, AnEntryTheCatalogueNoLongerListsIsRefusedAndNothingWritte
   EXPECT_TRUE(toolkit.messages.empty());
   std::copy(screen.begin(), screen.end(), moved.begin() + kOffset);
   EXPECT_EQ(ReadBytes(image), moved);
+}
+
+// Another program holds the image's lock for longer than Save waits: Save
+// is refused with the save error and writes nothing.
+TEST_F(TrdSaveFixture, ASaveWhileAnotherProgramChangesTheImageIsRefusedAfterTheWait) {
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    FileUpdate holder;
+    const char locked = holder.Begin(image) == FileUpdate::Start::Locked ? 'y' : 'n';
+    char end = 0;
+    if (::write(ready[1], &locked, 1) != 1 || ::read(done[0], &end, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 'y');
+  SetUpdateLockWait(std::chrono::milliseconds(50));
+  SaveCommand(*editor, toolkit);
+  SetUpdateLockWait({});
+  ASSERT_EQ(::write(done[1], "e", 1), 1);
+  ::waitpid(pid, nullptr, 0);
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{SaveFailedFor(image)}));
+  EXPECT_EQ(ReadBytes(image), original);
 }
 
 TEST_F(TrdSaveFixture, NoEntryTakenMeansNothingIsWritten) {
