@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/outputs.h"
 #include "import/image_file.h"
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int i = 2; i < argc; ++i) {
     ScreenImage screen{};
-    if (!cli::ReadWholeFile(argv[i], bytes, error) || !DecodeImage(bytes, 0, image, error)) {
+    if (!ReadWholeFile(argv[i], bytes, error, kPictureFileLimit) || !DecodeImage(bytes, 0, image, error)) {
       ++failures;
       continue;
     }
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       screen[k] = static_cast<std::uint8_t>(image.pixels[k]);
     const std::string path = (folder / (std::filesystem::path(argv[i]).stem().string() + ".scr")).string();
     const std::vector<std::uint8_t> out = cli::ScreenFileBytes(cli::ScreenFormat::Plain, screen, path);
-    if (!cli::WriteWholeFile(path, {out}, error)) ++failures;
+    if (!WriteWholeFile(path, {out}, error)) ++failures;
   }
   return failures == 0 ? 0 : 1;
 }

@@ -5,9 +5,10 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
+#include "files/file_update.h"
 #include "files/load.h"
 #include "ops/operation_list.h"
 #include "trd/disk.h"
@@ -26,24 +27,31 @@ struct ApplyOptions {
 // A TRD image some of whose entries are changed in place: read once, every
 // entry put into it, written once at the end.
 struct ImageInPlace {
+  FileUpdate update;  // its lock, from before it is read until it is written
   ArchiveFile image;
   std::string loadError;  // why it could not be read, for each of its entries
   std::vector<std::string> arguments;  // the entries put into it
 };
 
 // Puts the changed screen of a plain or Hobeta file back, as Save does: a
-// plain file whole, a Hobeta file behind its own header.
-bool WriteBackFile(const ScreenInput& input, OutputWriter& writer, std::string& error) {
+// plain file whole, a Hobeta file behind its own header. read is the screen
+// as it was read, under the update's lock.
+bool WriteBackFile(const ScreenInput& input, const ScreenImage& read, FileUpdate update, OutputWriter& writer,
+                   std::string& error) {
   const std::span<const std::uint8_t> screen(input.screen);
-  if (input.kind == InputKind::PlainFile) return writer.Write(input.argument, input.path, {screen});
+  if (input.kind == InputKind::PlainFile) {
+    update.Depend(read);
+    return writer.Write(input.argument, input.path, {screen}, std::move(update));
+  }
   std::vector<std::uint8_t> file;
   if (!ReadWholeFile(input.path, file, error)) return false;
   if (file.size() < kHobetaScreenFileSize) {
-    error = "has changed since it was read";
+    error = "was changed by another program since it was read";
     return false;
   }
+  update.Depend(file);
   std::copy(screen.begin(), screen.end(), file.begin() + kHobetaHeaderSize);
-  return writer.Write(input.argument, input.path, {std::span<const std::uint8_t>(file)});
+  return writer.Write(input.argument, input.path, {std::span<const std::uint8_t>(file)}, std::move(update));
 }
 
 // The image an entry argument is in, keyed by the file's identity so that two
@@ -57,10 +65,17 @@ ImageInPlace* ImageOf(const std::string& argument, std::map<std::pair<dev_t, ino
   if (::stat(file.c_str(), &status) != 0) return nullptr;
   entry = argument.substr(file.size() + 1);
   auto [at, added] = images.try_emplace({status.st_dev, status.st_ino});
-  if (added && !LoadArchive(file, ArchiveKind::Any, at->second.image, at->second.loadError) &&
-      at->second.loadError.empty())
-    at->second.loadError = "cannot be read";
-  return &at->second;
+  if (!added) return &at->second;
+  ImageInPlace& image = at->second;
+  if (image.update.Begin(file) == FileUpdate::Start::Busy) {
+    image.image.path = file;
+    image.loadError = kFileBusy;
+  } else if (!LoadArchive(file, ArchiveKind::Any, image.image, image.loadError)) {
+    if (image.loadError.empty()) image.loadError = "cannot be read";
+  } else {
+    image.update.Depend(image.image.bytes);
+  }
+  return &image;
 }
 
 // Changes one entry inside its image's copy; false, saying why, when it cannot.
@@ -106,14 +121,19 @@ void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& s
       }
     } else {
       ScreenInput input;
-      if (!LoadScreenInput(argument, input, error)) {
+      FileUpdate update;
+      if (!IsStandardStream(argument) && update.Begin(argument) == FileUpdate::Start::Busy) {
+        run.Fail(argument, kFileBusy);
+      } else if (!LoadScreenInput(argument, input, error)) {
         run.Fail(argument, error);
       } else if (input.fromStandardInput) {
         run.Fail(argument, "standard input cannot be changed in place");
       } else {
+        const ScreenImage read = input.screen;
         ApplyOperationSteps(steps, input.screen, scratch, tables);
         // The writer reports its own failures; a reading failure is reported here.
-        if (!WriteBackFile(input, writer, error) && !error.empty()) run.Fail(argument, error);
+        if (!WriteBackFile(input, read, std::move(update), writer, error) && !error.empty())
+          run.Fail(argument, error);
       }
     }
     run.progress().Step();
@@ -121,8 +141,9 @@ void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& s
   run.progress().Erase();
   // Each image once, whatever the number of its entries changed.
   for (const ImageInPlace* image : order) {
-    std::string why;
-    if (WriteWholeFile(image->image.path, {std::span<const std::uint8_t>(image->image.bytes)}, why)) continue;
+    const WriteResult written = image->update.Replace({std::span<const std::uint8_t>(image->image.bytes)});
+    if (written) continue;
+    const std::string why = DescribeWriteFailure(image->image.path, written);
     for (const std::string& argument : image->arguments) run.Fail(argument, image->image.path + " " + why);
   }
   writer.Finish();

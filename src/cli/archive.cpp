@@ -6,11 +6,12 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
 #include "cli/outputs.h"
 #include "cli/trd_addition.h"
+#include "files/file_update.h"
 #include "files/names.h"
 #include "trd/disk.h"
 
@@ -114,15 +115,29 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   return run.Status();
 }
 
+// Locks the image for a change and reads it; false after reporting why not.
+// Another writer's change is waited for and then read, never written over.
+bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& image, Run& run) {
+  std::string error;
+  if (update.Begin(path) == FileUpdate::Start::Busy) {
+    run.Fail(path, kFileBusy);
+    return false;
+  }
+  if (!LoadArchive(path, ArchiveKind::Trd, image, error)) {
+    run.Fail(path, error);
+    return false;
+  }
+  update.Depend(image.bytes);
+  return true;
+}
+
 int RunPut(const PutOptions& options, Run& run) {
   if (options.pairs.size() % 2 != 0)
     throw UsageError("trd put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
+  FileUpdate update;
   ArchiveFile image;
   std::string error;
-  if (!LoadArchive(options.image, ArchiveKind::Trd, image, error)) {
-    run.Fail(options.image, error);
-    return run.Status();
-  }
+  if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
   // Every pair goes into the copy in memory; the image is written once.
   int put = 0;
   for (std::size_t i = 0; i + 1 < options.pairs.size(); i += 2) {
@@ -144,8 +159,9 @@ int RunPut(const PutOptions& options, Run& run) {
     }
     ++put;
   }
-  if (put > 0 && !WriteWholeFile(options.image, {image.bytes}, error))
-    run.Fail(options.image, error + "; no screen was put into it");
+  if (put == 0) return run.Status();
+  const WriteResult written = update.Replace({image.bytes});
+  if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + "; no screen was put into it");
   return run.Status();
 }
 
@@ -191,12 +207,9 @@ int RunAdd(const AddOptions& options, Run& run) {
   if (!options.name.empty() && options.screens.size() > 1)
     throw UsageError("--name names one screen; each of several takes its own file name");
   CheckCatalogueName(options.name);
+  FileUpdate update;
   ArchiveFile image;
-  std::string error;
-  if (!LoadArchive(options.image, ArchiveKind::Trd, image, error)) {
-    run.Fail(options.image, error);
-    return run.Status();
-  }
+  if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
   const std::vector<std::uint8_t> before = image.bytes;
   int added = 0;
   ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
@@ -207,7 +220,7 @@ int RunAdd(const AddOptions& options, Run& run) {
     else run.Fail(argument, "not added to " + options.image + ": " + why);
   });
   if (added == 0) return run.Status();
-  const TrdAdditionResult written = WriteTrdAddition(options.image, before, image.bytes);
+  const TrdAdditionResult written = WriteTrdAddition(options.image, update, before, image.bytes);
   if (!written.write) run.Fail(options.image, AdditionFailure(options.image, written));
   return run.Status();
 }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
 #include "files/names.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
 #include "display/render.h"
@@ -68,7 +68,7 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
   run.progress().Start(options.inputs.size());
   for (const std::string& argument : options.inputs) {
     const bool standardInput = IsStandardStream(argument);
-    if (!ReadWholeFile(argument, bytes, error) || !DecodeImage(bytes, importOptions.border, image, error) ||
+    if (!ReadWholeFile(argument, bytes, error, kPictureFileLimit) || !DecodeImage(bytes, importOptions.border, image, error) ||
         !ImportPicture(image.pixels.data(), image.width, image.height, importOptions, work, screen, error)) {
       run.Fail(argument, error);
     } else {

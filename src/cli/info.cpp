@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
 #include "files/names.h"

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "cli/listing.h"
 #include "files/names.h"
 #include "model/bytes.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/file_io.h"
+#include "files/file_io.h"
 #include "files/hobeta.h"
 #include "files/write.h"
 #include "files/names.h"
@@ -129,10 +129,11 @@ std::pair<OutputWriter::FileId, std::string> OutputWriter::NameKey(const std::st
 }
 
 bool OutputWriter::WriteNow(const std::string& what, const std::string& path,
-                            std::initializer_list<std::span<const std::uint8_t>> parts) {
-  std::string error;
-  if (!WriteWholeFile(path, parts, error)) {
-    run_.Fail(what, path + " " + error);
+                            std::initializer_list<std::span<const std::uint8_t>> parts, const FileUpdate& update) {
+  WriteResult result = update.Check();
+  if (result) result = ReplaceFile(path, parts);
+  if (!result) {
+    run_.Fail(what, path + " " + DescribeWriteFailure(path, result));
     return false;
   }
   return true;
@@ -140,6 +141,11 @@ bool OutputWriter::WriteNow(const std::string& what, const std::string& path,
 
 bool OutputWriter::Write(const std::string& what, const std::string& path,
                          std::initializer_list<std::span<const std::uint8_t>> parts) {
+  return Write(what, path, parts, FileUpdate{});
+}
+
+bool OutputWriter::Write(const std::string& what, const std::string& path,
+                         std::initializer_list<std::span<const std::uint8_t>> parts, FileUpdate update) {
   if (IsStandardStream(path)) {
     std::string error;
     std::cout << std::flush;
@@ -162,14 +168,17 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
     return false;
   }
   written_.insert(key);
-  if (mode_ == Mode::Single || !resolved) return WriteNow(what, path, parts);
-  const WriteResult added = batch_.Add(batched_.size(), path, std::span<const ByteSpan>(parts.begin(), parts.size()));
+  if (mode_ == Mode::Single || !resolved) return WriteNow(what, path, parts, update);
+  const WriteResult added =
+      batch_.Add(batched_.size(), path, std::span<const ByteSpan>(parts.begin(), parts.size()), std::move(update));
   if (!added) {
     run_.Fail(what, path + " " + DescribeWriteFailure(path, added));
     return false;
   }
   batched_.emplace_back(what, path);
-  if (batch_.pending() >= kBatchFiles || batch_.pendingBytes() >= kBatchBytes) Finish();
+  if (batch_.pending() >= kBatchFiles || batch_.pendingBytes() >= kBatchBytes ||
+      batch_.pendingUpdates() >= kBatchUpdates)
+    Finish();
   return true;
 }
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/batch_write.h"
+#include "files/batch_write.h"
 #include "cli/inputs.h"
 #include "cli/run.h"
 #include "model/screen.h"
@@ -97,17 +97,23 @@ class OutputWriter {
   // false after reporting the failure against what; true when the file was
   // written or, in a batch, is waiting for the batch to be put in place.
   bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
+  // The same for a file written back over itself: update holds its lock
+  // until the write, which is refused when the file changed since it was read.
+  bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
+             FileUpdate update);
   // Puts the pending batch in place and reports what failed in it.
   void Finish();
 
   // Batches are put in place at this many files or bytes.
   static constexpr std::size_t kBatchFiles = 4096;
   static constexpr std::size_t kBatchBytes = std::size_t{64} << 20;
+  // ... and at this many locked files, each of which keeps a descriptor open.
+  static constexpr std::size_t kBatchUpdates = 256;
 
  private:
   using FileId = std::pair<dev_t, ino_t>;
   bool WriteNow(const std::string& what, const std::string& path,
-                std::initializer_list<std::span<const std::uint8_t>> parts);
+                std::initializer_list<std::span<const std::uint8_t>> parts, const FileUpdate& update);
   // The folder's identity and the last part of the name, so that two
   // spellings of one path count as one.
   std::pair<FileId, std::string> NameKey(const std::string& path);

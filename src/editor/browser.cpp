@@ -218,6 +218,7 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
   location.imagePath = editor.document.TrdImagePath;
   location.sectorCount = editor.trdListEntries[at].sectors;
   editor.TrdPreviewEntry = location;
+  editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
   RenderTrdPreview(editor, toolkit);
 }
 
@@ -227,6 +228,7 @@ void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
   toolkit.ShowTab(kImageTab);
   editor.document.sourceKind = editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
   editor.document.TrdSourceEntry = editor.TrdPreviewEntry;
+  editor.trdSourceCatalogueEntry = editor.trdPreviewCatalogueEntry;
   RenderScreenViews(editor, toolkit, -1, -1);
   // The title's file stays, but the attribute it shows is of the new screen.
   RefreshStatusTitle(editor, toolkit);

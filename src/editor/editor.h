@@ -48,6 +48,11 @@ struct Editor {
   ScreenTables tables;
   DocumentRecord document;
   TrdEntryLocation TrdPreviewEntry;
+  // The catalogue entries behind TrdPreviewEntry and behind the document's
+  // TrdSourceEntry of a TRD image, as listed: Save writes into the image
+  // only while its catalogue still holds the entry.
+  TrdCatalogueEntry trdPreviewCatalogueEntry;
+  TrdCatalogueEntry trdSourceCatalogueEntry;
   // The catalogue entry behind each row of TrdList, in row order. The rows
   // show six texts; this keeps what they leave out (the sector count).
   std::array<TrdCatalogueEntry, kTrdMaxEntries> trdListEntries{};

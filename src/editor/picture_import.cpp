@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
+#include "files/file_io.h"
 #include "files/load.h"
 #include "import/image_file.h"
 #include "model/screen.h"
@@ -47,23 +48,16 @@ bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path
   std::size_t got = 0;
   if (!ReadFileBytes(path, 0, start, got) || !DetectImageFormat(std::span(start).first(got))) return false;
 
-  const std::intmax_t size = RegularFileSize(path);
-  if (size > kMaxPictureFileBytes) {
-    Refuse(toolkit, path,
-           "the file holds " + std::to_string(size) + " bytes; picture files of up to " +
-               std::to_string(kMaxPictureFileBytes >> 20) + " MiB are read");
+  // Read as kelmarin-cli import reads it, so both take the same pictures.
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes, error, kPictureFileLimit)) {
+    Refuse(toolkit, path, "the file " + error);
     return true;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size < 0 ? 0 : size));
-  if (!ReadFileBytes(path, 0, bytes, got)) {
-    Refuse(toolkit, path, "the file cannot be read");
-    return true;
-  }
-  bytes.resize(got);
 
   const ImportOptions defaults;
   DecodedImage picture;
-  std::string error;
   if (!DecodeImage(bytes, defaults.border, picture, error)) {
     Refuse(toolkit, path, error);
     return true;

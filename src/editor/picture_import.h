@@ -26,11 +26,6 @@ struct ImportChoices {
 
 ImportOptions ImportOptionsFor(const ImportChoices& choices);
 
-// Picture files larger than this are refused before they are read: a
-// 40-million-pixel picture, the largest the reader decodes, takes 160 MB as
-// an uncompressed BMP.
-inline constexpr std::intmax_t kMaxPictureFileBytes = std::intmax_t{256} << 20;
-
 // The first line of the message for a picture that cannot be imported; the
 // path and the reason follow it, one a line.
 inline constexpr std::string_view kPictureRefused = "this picture cannot be imported!";

@@ -1,5 +1,7 @@
 #include "editor/save.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/toolkit.h"
+#include "files/file_io.h"
+#include "files/file_update.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "files/names.h"
@@ -30,28 +34,45 @@ ByteSpan Bytes(const ScreenImage& screen, std::size_t offset, std::size_t size) 
   return ByteSpan(screen.data() + offset, size);
 }
 
-// Larger than any disk image or screen file; a file past this is not read
-// whole to be rewritten.
-constexpr std::intmax_t kMaxRewrittenFileBytes = std::intmax_t{64} << 20;
-
 // The whole of an existing regular file; false when it is missing, not a
-// regular file, too large, or cannot be read whole.
+// regular file, larger than any screen file or container, or cannot be read
+// whole. The reason is not shown: Save's messages are its own.
 bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  const std::intmax_t size = RegularFileSize(path);
-  if (size < 0 || size > kMaxRewrittenFileBytes) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  std::size_t got = 0;
-  return ReadFileBytes(path, 0, bytes, got) && got == bytes.size();
+  std::string reason;
+  return !IsStandardStream(path) && ReadWholeFile(path, bytes, reason, kScreenFileLimit);
 }
 
-// The file's bytes with the screen written over them at offset, every other
-// byte kept and a file too short grown with zeros, replacing the file whole
-// through a temporary file, so that a failure leaves it as it was.
-bool ReplaceWithScreenAt(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t offset,
-                         const ScreenImage& screen) {
+// The file's bytes, as read under the update's lock, with the screen written
+// over them at offset, every other byte kept and a file too short grown with
+// zeros, replacing the file whole through a temporary file, so that a
+// failure leaves it as it was. Nothing is written over a file that another
+// program changed since it was read (stage Changed).
+WriteResult ReplaceWithScreenAt(FileUpdate& update, std::vector<std::uint8_t>& bytes, std::size_t offset,
+                                const ScreenImage& screen) {
+  update.Depend(bytes);
   if (bytes.size() < offset + kScreenSize) bytes.resize(offset + kScreenSize, 0);
   std::copy(screen.begin(), screen.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-  return ReplaceFile(path, {bytes}).ok();
+  return update.Replace({bytes});
+}
+
+// The catalogue entry the screen was taken from, still in one of the slots of
+// the image's track 0 (the slots the browser lists) with the same name,
+// type, start, length, sector count and place: the file the screen belongs
+// to is still there. A disk reorganised since may hold another file there.
+bool EntryStillListed(std::span<const std::uint8_t> image, const TrdCatalogueEntry& taken) {
+  const std::span<const std::uint8_t> track0 = image.first(std::min(image.size(), kTrdCatalogueBytes));
+  for (const TrdCatalogueEntry& entry : ReadTrdCatalogue(track0)) {
+    if (entry.name == taken.name && entry.type == taken.type && entry.start == taken.start &&
+        entry.length == taken.length && entry.sectors == taken.sectors && entry.firstSector == taken.firstSector &&
+        entry.firstTrack == taken.firstTrack)
+      return true;
+  }
+  return false;
+}
+
+void ReportUpdateFailure(Toolkit& toolkit, const std::string& path, const WriteResult& result) {
+  if (result.stage == WriteStage::Changed) toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+  else ReportSaveError(toolkit, path);
 }
 
 // Writes the screen back into the disk-image entry it was taken from. The
@@ -75,11 +96,19 @@ void SaveTrdEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kEntryOnCatalogueTrack) + "\n" + entry.imagePath);
     return;
   }
+  FileUpdate update;
   std::vector<std::uint8_t> image;
   const std::size_t offset = static_cast<std::size_t>(entry.offset);
-  const bool inside = ReadWhole(entry.imagePath, image) && image.size() >= offset + kScreenSize;
-  if (!inside || !ReplaceWithScreenAt(entry.imagePath, image, offset, editor.screens.current()))
+  const bool inside = update.Begin(entry.imagePath) != FileUpdate::Start::Busy && ReadWhole(entry.imagePath, image) &&
+                      image.size() >= offset + kScreenSize;
+  if (!inside) {
     ReportSaveError(toolkit, entry.imagePath);
+  } else if (!EntryStillListed(image, editor.trdSourceCatalogueEntry)) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + entry.imagePath);
+  } else {
+    const WriteResult written = ReplaceWithScreenAt(update, image, offset, editor.screens.current());
+    if (!written) ReportUpdateFailure(toolkit, entry.imagePath, written);
+  }
 }
 
 // Writes the screen back into the SCL archive entry it was taken from, with
@@ -98,8 +127,9 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + path);
     return;
   }
+  FileUpdate update;
   const std::intmax_t size = RegularFileSize(path);
-  if (size < 0) {
+  if (size < 0 || update.Begin(path) == FileUpdate::Start::Busy) {
     ReportSaveError(toolkit, path);
     return;
   }
@@ -112,6 +142,7 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
     ReportSaveError(toolkit, path);
     return;
   }
+  update.Depend(bytes);
   const SclPutResult put = PutScreenIntoScl(bytes, static_cast<std::size_t>(entry.sclIndex), editor.screens.current());
   if (put.refusal == SclPutRefusal::DataPastEnd) {
     toolkit.ShowMessage("Error", std::string(kSclDamaged) + "\n" + path + "\n" + put.error);
@@ -121,7 +152,8 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
     toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
     return;
   }
-  if (!ReplaceFile(path, {bytes})) ReportSaveError(toolkit, path);
+  const WriteResult written = update.Replace({bytes});
+  if (!written) ReportUpdateFailure(toolkit, path, written);
 }
 
 enum class SaveFormat { Unknown, Plain, Hobeta };
@@ -193,9 +225,10 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
       // The header stays as the file has it; a file gone since the load is
       // made anew, its header bytes zero. One that is there but cannot be
       // read is not rewritten.
+      FileUpdate update;
       std::vector<std::uint8_t> bytes;
-      const bool readable = RegularFileSize(name) < 0 || ReadWhole(name, bytes);
-      if (!readable || !ReplaceWithScreenAt(name, bytes, kHobetaHeaderSize, screen))
+      const bool readable = update.Begin(name) != FileUpdate::Start::Busy && (RegularFileSize(name) < 0 || ReadWhole(name, bytes));
+      if (!readable || !ReplaceWithScreenAt(update, bytes, kHobetaHeaderSize, screen))
         toolkit.ShowMessage("Error", kSaveError);
       break;
     }

@@ -1,12 +1,18 @@
 #include "files/write.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "files/write_calls.h"
@@ -46,15 +52,112 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
+// A process's start time in clock ticks after boot, field 22 of
+// /proc/PID/stat; -1 when there is no such process or no /proc. With the
+// process id it names one process: an id used again later starts later.
+long long StartTimeOf(const std::string& pid) {
+  const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buffer[1024];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer - 1);
+  ::close(fd);
+  if (got <= 0) return -1;
+  const std::string text(buffer, static_cast<std::size_t>(got));
+  // The command name in parentheses may hold blanks and parentheses itself.
+  std::size_t at = text.rfind(')');
+  if (at == std::string::npos) return -1;
+  for (int field = 2; field < 22 && at != std::string::npos; ++field) at = text.find(' ', at + 1);
+  if (at == std::string::npos) return -1;
+  return std::strtoll(text.c_str() + at + 1, nullptr, 10);
+}
+
+// What this process has to know about its temporary files: "PID-START-",
+// who made them, so that a later run can tell whether their maker still
+// lives (empty without /proc), and the folders swept already. Made again in
+// a forked child, which is another process with files of its own.
+struct TemporaryOwner {
+  pid_t pid = -1;
+  std::string tag;
+  std::set<std::string> swept;
+};
+
+std::mutex ownerMutex;
+
+TemporaryOwner& Owner() {
+  static TemporaryOwner owner;
+  if (owner.pid != ::getpid()) {
+    owner = {};
+    owner.pid = ::getpid();
+    const std::string pid = std::to_string(owner.pid);
+    const long long start = StartTimeOf(pid);
+    if (start >= 0) owner.tag = pid + "-" + std::to_string(start) + "-";
+  }
+  return owner;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".kelmarin-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool AllOf(std::string_view text, const char* alphabet) {
+  return !text.empty() && text.find_first_not_of(alphabet) == std::string_view::npos;
+}
+
+// Whether name is a temporary file of ours whose maker has ended (killed
+// before it could remove it): ".kelmarin-PID-START-XXXXXXXX.tmp".
+bool IsOrphanedTemporary(std::string_view name) {
+  if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() || !name.starts_with(kTemporaryPrefix) ||
+      !name.ends_with(kTemporarySuffix))
+    return false;
+  name = name.substr(kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+  const std::size_t first = name.find('-');
+  const std::size_t second = first == std::string_view::npos ? first : name.find('-', first + 1);
+  if (second == std::string_view::npos) return false;
+  const std::string_view pid = name.substr(0, first);
+  const std::string_view start = name.substr(first + 1, second - first - 1);
+  if (!AllOf(pid, "0123456789") || !AllOf(start, "0123456789") || pid.size() > 10 || start.size() > 20 ||
+      !AllOf(name.substr(second + 1), "0123456789abcdef") || name.size() - second - 1 != 8)
+    return false;
+  return std::to_string(StartTimeOf(std::string(pid))) != start;
+}
+
+// Removes the temporary files a killed run of either program left in the
+// folder: only names of ours, only regular files of this user, only when
+// their maker is gone. Once per folder and process, before its first write
+// there. Without /proc nobody's liveness can be told, and nothing is removed.
+void RemoveOrphanedTemporaries(const std::string& folder) {
+  {
+    std::lock_guard<std::mutex> guard(ownerMutex);
+    TemporaryOwner& owner = Owner();
+    if (owner.tag.empty() || !owner.swept.insert(folder).second) return;
+  }
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const int folderFd = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsOrphanedTemporary(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
 // A fresh name beside the target; the creation is exclusive, so no file that
 // exists is ever reused.
 int CreateTemporary(const std::string& folder, std::string& created) {
+  RemoveOrphanedTemporaries(folder);
   std::random_device random;
   static constexpr char kHex[] = "0123456789abcdef";
   for (int attempt = 0; attempt < 32; ++attempt) {
-    std::string name = ".kelmarin-";
+    std::string name(kTemporaryPrefix);
+    {
+      std::lock_guard<std::mutex> guard(ownerMutex);
+      name += Owner().tag;
+    }
     for (unsigned value = random(), k = 0; k < 8; ++k, value >>= 4) name += kHex[value & 15];
-    name += ".tmp";
+    name += kTemporarySuffix;
     created = (fs::path(folder) / name).string();
     const int fd = calls::CreateExclusive(created.c_str(), 0666);
     if (fd >= 0 || errno != EEXIST) return fd;

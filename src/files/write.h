@@ -6,6 +6,9 @@
 // survives a power cut. Until the rename the old file stands untouched; after
 // it the new one does. A failure before the rename removes the temporary
 // file; a kill leaves at most that temporary file and never a mixed target.
+// A temporary file's name holds its maker's process id and start time
+// (".kelmarin-PID-START-XXXXXXXX.tmp"), and the first write of a process into
+// a folder removes those there whose maker has ended.
 //
 // Bytes inside an existing file are changed in place only by PatchFileInPlace,
 // for changes that are sound after every step (a new file added to a disk

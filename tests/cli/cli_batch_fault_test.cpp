@@ -170,6 +170,34 @@ TEST(CliBatchWriteFaults, EveryPointLeavesEachOutputOldOrNewAndNamesWhatWasNotWr
   }
 }
 
+// A run killed after its batch's temporary files were made leaves them; the
+// next run that writes into that folder removes them, and only them.
+TEST(CliBatchWriteFaults, TemporaryFilesOfAKilledRunGoWithTheNextRunIntoTheFolder) {
+  const BatchPath& path = BatchPaths()[0];  // apply into the folder out
+  std::vector<WriteCall> calls;
+  {
+    TempDir dir;
+    Prepare(dir);
+    calls = testing::CallsOf([&] { return RunCli(path, dir); });
+  }
+  TempDir dir;
+  Prepare(dir);
+  // Not ours: a name without its maker, and another program's file.
+  const std::vector<std::string> others = {".kelmarin-0123abcd.tmp", "notes.tmp"};
+  for (const std::string& name : others) WriteBytes(dir.file("out/" + name), Bytes(5, 1));
+  const int firstRename = testing::PointsOf(calls, WriteCall::Rename).front();
+  const testing::ChildOutcome killed =
+      testing::RunInjected({firstRename, 0, false}, [&] { return RunCli(path, dir); });
+  ASSERT_TRUE(killed.stopped);
+  ASSERT_EQ(testing::TemporaryFilesIn(dir.path() / "out").size(), std::size_t{kScreens} + 1);
+
+  const testing::ChildOutcome again = testing::RunInjected({}, [&] { return RunCli(path, dir); });
+  EXPECT_EQ(again.status, 0) << again.report;
+  EXPECT_EQ(testing::TemporaryFilesIn(dir.path() / "out"), std::vector<std::string>{others[0]});
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out/notes.tmp")));
+  for (int k = 0; k < kScreens; ++k) EXPECT_EQ(ReadBytes(dir.file(path.targets[std::size_t(k)])), Inverted(k));
+}
+
 // apply --in-place and trd put of several entries of one image change them
 // all in memory and replace the image once.
 TEST(CliBatchWriteFaults, ManyEntriesOfOneImageRewriteItOnce) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/trd_addition.h"
 #include "import/image_fixtures.h"
 #include "support/fault_injection.h"
 #include "support/test_files.h"
@@ -171,6 +172,36 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
     }
     std::printf("[ points   ] %s: %d (%s)\n", path.name, points, testing::CallsText(calls).c_str());
   }
+}
+
+// An addition made in place writes the new data, then every sector from the
+// one holding the new catalogue entry through the disk info sector in one
+// write: a torn write can then only be one a disk makes of whole sectors.
+TEST(TrdAdditionInPlace, TheCatalogueAndTheDiskInfoGoInOneWriteOfWholeSectors) {
+  for (const int files : {0, 20, 100}) {
+    SCOPED_TRACE(std::to_string(files) + " files before");
+    Bytes before = testing::BlankTrdImage();
+    for (int k = 0; k < files; ++k) testing::AppendTrdFile(before, "f" + std::to_string(k), 'B', 0, 256, 1, Bytes(256, 3));
+    Bytes after = before;
+    int index = -1;
+    std::string error;
+    ASSERT_TRUE(AddScreenToTrd(after, "NEW", testing::PatternScreen(5), index, error)) << error;
+    std::vector<FilePatch> patches;
+    ASSERT_TRUE(cli::TrdAdditionPatches(before, after, patches));
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0].offset, (16u + std::uint64_t(files)) * 256);  // the first free sector
+    EXPECT_EQ(patches[0].bytes.size(), kScreenSize);
+    const std::uint64_t entrySector = std::uint64_t(files) * 16 / 256 * 256;
+    EXPECT_EQ(patches[1].offset, entrySector);
+    EXPECT_EQ(patches[1].offset + patches[1].bytes.size(), 9u * 256);  // through the disk info sector
+    EXPECT_TRUE(std::equal(patches[1].bytes.begin(), patches[1].bytes.end(), after.begin() + std::ptrdiff_t(entrySector)));
+  }
+  // A change inside a file of the old catalogue is no addition.
+  Bytes before = testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 1));
+  Bytes after = before;
+  after[4096 + 300] ^= 1;
+  std::vector<FilePatch> patches;
+  EXPECT_FALSE(cli::TrdAdditionPatches(before, after, patches));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "editor/editor.h"
 #include "editor/open.h"
+#include "files/file_update.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "support/fake_toolkit.h"
@@ -463,9 +465,14 @@ struct TrdSaveFixture : SaveFixture {
 
   void SetUp() override {
     SaveFixture::SetUp();
+    // The catalogue's first entry names the file at the entry's place, as
+    // the browser listed it.
+    const Bytes entry{'S', 'C', 'R', 'E', 'E', 'N', ' ', ' ', 'C', 0x00, 0x40, 0x00, 0x1B, 27, 5, 3};
+    std::copy(entry.begin(), entry.end(), original.begin());
     WriteBytes(image, original);
     SetDocument(SourceKind::TrdEntry, dir.file("earlier.scr"));
     editor->document.TrdSourceEntry = {image, kOffset};
+    editor->trdSourceCatalogueEntry = ParseTrdEntry(entry);
     editor->TrdPreviewEntry = {image, 0};  // the previewed entry plays no part
   }
 };
@@ -480,6 +487,70 @@ TEST_F(TrdSaveFixture, SaveWritesTheScreenAtTheEntryAndNothingElse) {
   EXPECT_EQ(editor->document.CurrentFileName, dir.file("earlier.scr"));
   EXPECT_FALSE(fs::exists(dir.path() / "earlier.scr"));
   ExpectScreensUntouched();
+}
+
+// Another program reorganised the disk after the entry was listed: the
+// catalogue no longer holds that file at that place, so whatever sits there
+// now is not written over.
+TEST_F(TrdSaveFixture, AnEntryTheCatalogueNoLongerListsIsRefusedAndNothingWritten) {
+  struct Case {
+    const char* name;
+    std::size_t at;  // the byte of the first catalogue entry changed
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"deleted", 0, 0x01}, {"renamed", 1, 'X'}, {"another type", 8, 'B'}, {"another start", 9, 0x01},
+      {"another length", 11, 0x10}, {"other sectors", 13, 30}, {"another sector", 14, 6}, {"another track", 15, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes changed = original;
+    changed[c.at] = c.value;
+    WriteBytes(image, changed);
+    toolkit.messages.clear();
+    SaveCommand(*editor, toolkit);
+    EXPECT_EQ(toolkit.messages,
+              (std::vector<Message>{{"Error", std::string(kArchiveChanged) + "\n" + image}}));
+    EXPECT_EQ(ReadBytes(image), changed);
+  }
+  // The same entry in another slot still names the file at its place.
+  Bytes moved = original;
+  std::copy_n(original.begin(), kTrdEntrySize, moved.begin() + kTrdEntrySize);
+  std::fill_n(moved.begin(), kTrdEntrySize, std::uint8_t{'Z'});
+  WriteBytes(image, moved);
+  toolkit.messages.clear();
+  SaveCommand(*editor, toolkit);
+  EXPECT_TRUE(toolkit.messages.empty());
+  std::copy(screen.begin(), screen.end(), moved.begin() + kOffset);
+  EXPECT_EQ(ReadBytes(image), moved);
+}
+
+// Another program holds the image's lock for longer than Save waits: Save
+// is refused with the save error and writes nothing.
+TEST_F(TrdSaveFixture, ASaveWhileAnotherProgramChangesTheImageIsRefusedAfterTheWait) {
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    FileUpdate holder;
+    const char locked = holder.Begin(image) == FileUpdate::Start::Locked ? 'y' : 'n';
+    char end = 0;
+    if (::write(ready[1], &locked, 1) != 1 || ::read(done[0], &end, 1) != 1) ::_exit(1);
+    ::_exit(0);
+  }
+  char locked = 0;
+  ASSERT_EQ(::read(ready[0], &locked, 1), 1);
+  ASSERT_EQ(locked, 'y');
+  SetUpdateLockWait(std::chrono::milliseconds(50));
+  SaveCommand(*editor, toolkit);
+  SetUpdateLockWait({});
+  ASSERT_EQ(::write(done[1], "e", 1), 1);
+  ::waitpid(pid, nullptr, 0);
+  for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(toolkit.messages, (std::vector<Message>{SaveFailedFor(image)}));
+  EXPECT_EQ(ReadBytes(image), original);
 }
 
 TEST_F(TrdSaveFixture, NoEntryTakenMeansNothingIsWritten) {

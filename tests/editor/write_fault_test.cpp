@@ -107,6 +107,7 @@ const std::vector<EditorPath>& EditorPaths() {
          std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + offset);
          Target t{dir.file("disk.trd"), old, fresh, true};
          editor.document = {dir.file("pic.C"), SourceKind::TrdEntry, t.path, {t.path, offset, 27}};
+         editor.trdSourceCatalogueEntry = ParseTrdEntry(std::span(old).subspan(kTrdEntrySize, kTrdEntrySize));
          return std::vector<Target>{t};
        },
        [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, MessageWithPath},

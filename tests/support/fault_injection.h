@@ -67,12 +67,17 @@ struct ChildOutcome {
   std::string report;  // what the child wrote on stderr
 };
 
-// Runs action in a forked child with the injection in place; its stderr
-// comes back as the report and its return value as the exit status.
-inline ChildOutcome RunInjected(Injection injection, const std::function<int()>& action) {
+// A forked child under way, and the read end of its stderr.
+struct RunningChild {
+  pid_t pid = -1;
+  int report = -1;
+};
+
+// Starts action in a forked child with the injection in place, its stderr
+// going to a pipe; FinishChild collects it. Several may run at once.
+inline RunningChild StartInjected(Injection injection, const std::function<int()>& action) {
   int fds[2];
-  ChildOutcome outcome;
-  if (::pipe(fds) != 0) return outcome;
+  if (::pipe(fds) != 0) return {};
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -85,18 +90,31 @@ inline ChildOutcome RunInjected(Injection injection, const std::function<int()>&
     ::_exit(status);
   }
   ::close(fds[1]);
+  return {pid, fds[0]};
+}
+
+// Waits for the child: its stderr comes back as the report and its return
+// value as the exit status.
+inline ChildOutcome FinishChild(const RunningChild& child) {
+  ChildOutcome outcome;
+  if (child.pid < 0) return outcome;
   char buffer[4096];
   for (;;) {
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+    const ssize_t got = ::read(child.report, buffer, sizeof buffer);
     if (got <= 0) break;
     outcome.report.append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(fds[0]);
+  ::close(child.report);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(child.pid, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.stopped = outcome.status == kStoppedStatus;
   return outcome;
+}
+
+// Runs action in a forked child with the injection in place and waits for it.
+inline ChildOutcome RunInjected(Injection injection, const std::function<int()>& action) {
+  return FinishChild(StartInjected(injection, action));
 }
 
 // The calls a path makes when nothing fails, run in this process.

@@ -7,7 +7,8 @@
 //      target and the temporary file is closed (the target is not touched);
 //   2. the file system of each folder is synchronised once (syncfs), which
 //      makes the data of every temporary file of the batch durable;
-//   3. each temporary file is renamed over its target;
+//   3. each temporary file is renamed over its target, unless the target
+//      was read for the change and another program has changed it since;
 //   4. each folder is synchronised once, which makes the new names durable.
 //
 // Why every target is old or new after a crash or a kill at any point: until
@@ -31,9 +32,10 @@
 #include <string>
 #include <vector>
 
+#include "files/file_update.h"
 #include "files/write.h"
 
-namespace kelmarin::cli {
+namespace kelmarin {
 
 class BatchWriter {
  public:
@@ -48,9 +50,14 @@ class BatchWriter {
   BatchWriter& operator=(const BatchWriter&) = delete;
 
   // Step 1 for one file: path gets the parts at the commit. On failure nothing
-  // is left of it and the result says why (the caller reports it).
-  WriteResult Add(std::size_t tag, const std::string& path, std::span<const ByteSpan> parts);
+  // is left of it and the result says why (the caller reports it). A file
+  // read and changed comes with its update, which keeps its lock until the
+  // commit and is checked right before the rename: a file changed meanwhile
+  // keeps the other program's bytes and is reported (stage Changed).
+  WriteResult Add(std::size_t tag, const std::string& path, std::span<const ByteSpan> parts, FileUpdate update = {});
   std::size_t pending() const { return pending_.size(); }
+  // How many of the pending files hold a lock, each an open descriptor.
+  std::size_t pendingUpdates() const { return pendingUpdates_; }
   std::size_t pendingBytes() const { return pendingBytes_; }
   // Steps 2 to 4; each file that fails is reported against its tag.
   void Commit(const FailureReport& report);
@@ -59,9 +66,11 @@ class BatchWriter {
   struct Entry {
     std::size_t tag;
     PendingReplacement replacement;
+    FileUpdate update;
   };
   std::vector<Entry> pending_;
   std::size_t pendingBytes_ = 0;
+  std::size_t pendingUpdates_ = 0;
 };
 
-}  // namespace kelmarin::cli
+}  // namespace kelmarin

@@ -1,4 +1,4 @@
-#include "cli/batch_write.h"
+#include "files/batch_write.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "files/write_calls.h"
 
-namespace kelmarin::cli {
+namespace kelmarin {
 namespace {
 
 namespace calls = writecalls;
@@ -28,8 +28,9 @@ BatchWriter::~BatchWriter() {
   for (Entry& entry : pending_) AbandonReplacement(entry.replacement);
 }
 
-WriteResult BatchWriter::Add(std::size_t tag, const std::string& path, std::span<const ByteSpan> parts) {
-  Entry entry{tag, {}};
+WriteResult BatchWriter::Add(std::size_t tag, const std::string& path, std::span<const ByteSpan> parts,
+                             FileUpdate update) {
+  Entry entry{tag, {}, std::move(update)};
   WriteResult result = BeginReplacement(path, parts, entry.replacement);
   if (!result) return result;
   // Closed now, not synced: the batch is synced as a whole at the commit, and
@@ -42,6 +43,7 @@ WriteResult BatchWriter::Add(std::size_t tag, const std::string& path, std::span
     return result;
   }
   for (ByteSpan part : parts) pendingBytes_ += part.size();
+  if (entry.update.locked()) ++pendingUpdates_;
   pending_.push_back(std::move(entry));
   return {};
 }
@@ -50,6 +52,7 @@ void BatchWriter::Commit(const FailureReport& report) {
   std::vector<Entry> batch;
   batch.swap(pending_);
   pendingBytes_ = 0;
+  pendingUpdates_ = 0;
   if (batch.empty()) return;
 
   // Step 2: the data of every temporary file to the disk, once per file
@@ -87,7 +90,14 @@ void BatchWriter::Commit(const FailureReport& report) {
   std::map<std::string, std::vector<std::size_t>> renamed;  // folder -> tags
   for (Entry& entry : batch) {
     if (entry.replacement.temporary.empty()) continue;  // abandoned above
-    const WriteResult result = CommitReplacement(entry.replacement);
+    WriteResult result = entry.update.Check();
+    if (!result) {
+      AbandonReplacement(entry.replacement);
+      report(entry.tag, result);
+      continue;
+    }
+    result = CommitReplacement(entry.replacement);
+    entry.update.End();
     if (!result) {
       report(entry.tag, result);
       continue;
@@ -103,4 +113,4 @@ void BatchWriter::Commit(const FailureReport& report) {
   }
 }
 
-}  // namespace kelmarin::cli
+}  // namespace kelmarin

@@ -1,4 +1,4 @@
-#include "cli/file_io.h"
+#include "files/file_io.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 
 #include "files/write.h"
 
-namespace kelmarin::cli {
+namespace kelmarin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ void ReserveMapped(std::vector<std::uint8_t>& bytes, std::size_t size) {
 }
 
 // Standard input read to its end, once; a second reading gives the same bytes.
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, const InputLimit& limit) {
   static bool read = false;
   static std::vector<std::uint8_t> kept;
   static std::string failure;
@@ -77,9 +77,8 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
         break;
       }
       if (got == 0) break;
-      if (kept.size() + static_cast<std::size_t>(got) > kMaxInputBytes) {
-        failure = "standard input holds more than " + std::to_string(kMaxInputBytes) +
-                  " bytes, more than any screen, disk image or archive";
+      if (kept.size() + static_cast<std::size_t>(got) > limit.bytes) {
+        failure = "standard input is more than " + std::to_string(limit.bytes) + " bytes" + limit.refusal;
         break;
       }
       kept.insert(kept.end(), buffer, buffer + got);
@@ -99,7 +98,7 @@ std::string DescribeWriteFailure(const std::string& path, const WriteResult& res
     case WriteStage::Temporary:
       return "cannot be written: " + RefusalReason(path, result);
     case WriteStage::Changed:
-      return "cannot be written: it has changed since it was read";
+      return "cannot be written: it was changed by another program since it was read";
     case WriteStage::Folder:
       return std::string("was written, but its folder could not be synced to disk: ") + std::strerror(result.error);
     case WriteStage::Data:
@@ -110,8 +109,9 @@ std::string DescribeWriteFailure(const std::string& path, const WriteResult& res
   return std::string("cannot be written: ") + std::strerror(result.error);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-  if (IsStandardStream(path)) return ReadStandardInput(bytes, error);
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error,
+                   const InputLimit& limit) {
+  if (IsStandardStream(path)) return ReadStandardInput(bytes, error, limit);
   bytes.clear();
   // O_NONBLOCK: opening a named pipe must not wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -136,8 +136,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     error = "is a folder";
   } else if (!S_ISREG(status.st_mode)) {
     error = "is not a regular file";
-  } else if (static_cast<std::uintmax_t>(status.st_size) > kMaxInputBytes) {
-    error = "is " + std::to_string(status.st_size) + " bytes, larger than any screen, disk image or archive";
+  } else if (static_cast<std::uintmax_t>(status.st_size) > limit.bytes) {
+    error = "is " + std::to_string(status.st_size) + " bytes" + limit.refusal;
   } else {
     ReserveMapped(bytes, static_cast<std::size_t>(status.st_size));
     bytes.resize(static_cast<std::size_t>(status.st_size));
@@ -188,4 +188,4 @@ bool WriteStandardOutput(std::initializer_list<std::span<const std::uint8_t>> pa
   return true;
 }
 
-}  // namespace kelmarin::cli
+}  // namespace kelmarin
