@@ -206,7 +206,22 @@ void PrintJson(const Json& value) {
   // Every string put into a document is valid UTF-8 by the rules above; the
   // replacing handler is the last guard, so that a string that slipped by
   // shows U+FFFD where dump() would otherwise throw and end the run.
-  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << std::endl;
+  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+  // JSON escapes C0 controls itself; C1 ones (U+0080-U+009F, as a catalogue
+  // byte 0x80-0x9F becomes) get the same \u00XX form, so that the document
+  // can go to a terminal. In valid UTF-8 0xC2 only ever leads a character.
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    if (static_cast<unsigned char>(text[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      shown += "\\u00" + HexDigits(static_cast<std::uint8_t>(next));
+      ++i;
+    } else {
+      shown += text[i];
+    }
+  }
+  std::cout << shown << std::endl;
 }
 
 }  // namespace kelmarin::cli

@@ -278,6 +278,26 @@ TEST(CliConventions, C1ControlsInNamesAreEscapedInReportsAndMessages) {
   EXPECT_NE(info.out.find("b\\x9B" "31m.scr: screen file"), std::string::npos) << info.out;
   EXPECT_FALSE(HoldsControl(info.out)) << info.out;
 
+  // JSON writes C1 characters as \u00XX, as it does C0 ones: the same text,
+  // safe on a terminal. A catalogue byte 0x9B is the character U+009B.
+  Bytes image = BlankTrdImage();
+  AppendTrdFile(image, "p\x9B" "1", 'C', 16384, 6912, 27, ToBytes(PatternScreen(6)));
+  WriteBytes(dir.file("c.trd"), image);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", "--json", utf8, dir.file("c.trd")},
+        std::vector<std::string>{"trd", "list", "--json", dir.file("c.trd")}}) {
+    const CliResult json = RunCli(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_FALSE(HoldsControl(json.out)) << json.out;
+    EXPECT_NE(json.out.find("p\\u009B1"), std::string::npos) << json.out;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    if (document.isArray()) {
+      EXPECT_EQ(document.array()[0].toObject()["file"].toString().toStdString(), utf8);
+    }
+  }
+
   const CliResult missing = RunCli({"render", dir.file("gone\xC2\x9B" "2J.scr"), "-o", dir.file("x.png")});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("gone\\xC2\\x9B" "2J.scr"), std::string::npos) << missing.err;
