@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "editor/dispatch.h"
+#include "editor/editing.h"
 #include "support/fresh_editor.h"
 #include "files/names.h"
 #include "support/fuzz.h"
@@ -297,10 +298,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(screen == before, "a press outside the canvas, a motion or another report leaves the screen");
       }
       if (event.type == ControlEventType::MouseMove) {
-        FUZZ_CHECK((toolkit.titles.size() == titlesBefore + 1) == inside, "motion on the canvas shows the status");
-        if (inside)
-          FUZZ_CHECK(editor.pointerCol == event.x / 16 && editor.pointerRow == event.y / 16,
-                     "motion records the pointer's cell");
+        // A motion writes the title only when it would read differently
+        // from the last one written; either way the title then shown is the
+        // status of the pointer's cell, and a motion outside writes none.
+        const std::size_t written = toolkit.titles.size() - titlesBefore;
+        FUZZ_CHECK(written <= (inside ? 1u : 0u), "a motion writes one title at most, none outside the canvas");
+        if (inside) {
+          const int col = event.x / 16, row = event.y / 16;
+          FUZZ_CHECK(editor.pointerCol == col && editor.pointerRow == row, "motion records the pointer's cell");
+          FUZZ_CHECK(!toolkit.titles.empty() &&
+                         toolkit.titles.back() == FormatStatusTitle(col, row, screen[AttributeOffset(col, row)],
+                                                                    editor.document.CurrentFileName),
+                     "after a motion on the canvas the title is the status of its cell");
+        }
       }
     }
     if (toolkit.repaints.size() > repaintsBefore && toolkit.repaints.back() == ControlId::TrdPreviewCanvas) {

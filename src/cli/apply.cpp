@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 #include "cli/commands.h"
@@ -31,6 +32,7 @@ struct ImageInPlace {
   ArchiveFile image;
   std::string loadError;  // why it could not be read, for each of its entries
   std::vector<std::string> arguments;  // the entries put into it
+  std::set<int> changed;  // their indexes: an entry is changed once a run, however it is named
 };
 
 // Puts the changed screen of a plain or Hobeta file back, as Save does: a
@@ -93,10 +95,15 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
   int index = -1;
   if (!FindTrdEntry(image.image.entries, entry, index, error)) return false;
   if (!EntryDataPresent(image.image, index, error)) return false;
+  if (image.changed.count(index) != 0) {
+    error = image.image.path + ":#" + std::to_string(index) + " was written already by an earlier input of this run";
+    return false;
+  }
   ScreenInput input = EntryInput(image.image, index);
   input.argument = argument;
   ApplyOperationSteps(steps, input.screen, scratch, tables);
   if (!PutScreenIntoTrd(image.image.bytes, index, input.screen, error)) return false;
+  image.changed.insert(index);
   WarnIfNotAScreen(run, input);
   return true;
 }
@@ -171,15 +178,13 @@ int RunApply(const ApplyOptions& options, Run& run) {
   }
   const std::optional<ScreenFormat> to = FormatNamed(options.to);
   OutputPlan plan;
-  if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
-    run.Fail(options.output, error);
-    return run.Status();
-  }
+  PlanOutput(options.output, options.inputs.size(), plan);
   RequireKnownFormat(plan, to);
   ScreenTables tables;
   BuildScreenTables(tables);
   ScreenImage scratch{};
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& argument : options.inputs) writer.AddInput(argument);
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
     WarnIfNotAScreen(run, input);

@@ -1,9 +1,11 @@
 // kelmarin-cli trd and scl: listing the catalogue of a TRD image or an SCL
 // archive and taking screens out of it; for a TRD image also putting a
 // screen over an entry and adding screens as new files.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 
 #include "cli/commands.h"
 #include "files/file_io.h"
@@ -89,12 +91,10 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (chosen.empty()) return run.Status();
 
   OutputPlan plan;
-  if (!PlanOutput(options.output, chosen.size(), plan, error, options.screens)) {
-    run.Fail(options.output, error);
-    return run.Status();
-  }
+  PlanOutput(options.output, chosen.size(), plan, options.screens);
   RequireKnownFormat(plan, to);
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  writer.MakeFolderAtFirstWrite(plan);
   writer.AddInput(options.image);
   run.progress().Start(chosen.size());
   for (const int index : chosen) {
@@ -138,14 +138,22 @@ int RunPut(const PutOptions& options, Run& run) {
   ArchiveFile image;
   std::string error;
   if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
-  // Every pair goes into the copy in memory; the image is written once.
+  // Every pair goes into the copy in memory; the image is written once. An
+  // entry named again, by its name or its index, is refused as a file
+  // written twice is: the later screen would silently replace the earlier.
   int put = 0;
+  std::set<int> changed;
   for (std::size_t i = 0; i + 1 < options.pairs.size(); i += 2) {
     const std::string& entry = options.pairs[i];
     const std::string& screenArgument = options.pairs[i + 1];
     int index = -1;
     if (!FindTrdEntry(image.entries, entry, index, error)) {
       run.Fail(options.image + ":" + entry, error);
+      continue;
+    }
+    if (changed.count(index) != 0) {
+      run.Fail(options.image + ":" + entry, options.image + ":#" + std::to_string(index) +
+                                                " was written already by an earlier pair of this run");
       continue;
     }
     ScreenInput screen;
@@ -157,6 +165,7 @@ int RunPut(const PutOptions& options, Run& run) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
+    changed.insert(index);
     ++put;
   }
   if (put == 0) return run.Status();
@@ -185,6 +194,17 @@ std::string CatalogueNameFor(const ScreenInput& input) {
   if (input.kind == InputKind::TrdEntry || input.kind == InputKind::SclEntry) return TrdEntryNameBytes(input.entry);
   if (input.fromStandardInput) return input.ownName;
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
+}
+
+// Whether a name taken from a file's name is one the catalogue can hold as
+// --name would: its first 8 bytes (the part that goes there) printable
+// ASCII. A control byte would reach every listing of the disk, and a
+// character of several bytes would show as others on the machine. A name
+// taken from another catalogue's entry is copied as it is.
+bool NameFitsCatalogue(const ScreenInput& input, std::string_view name) {
+  if (input.kind == InputKind::TrdEntry || input.kind == InputKind::SclEntry) return true;
+  const std::string_view kept = name.substr(0, 8);
+  return std::all_of(kept.begin(), kept.end(), [](char c) { return c >= 32 && c <= 126; });
 }
 
 // What a failed write of an addition did: a message never says that nothing
@@ -216,6 +236,11 @@ int RunAdd(const AddOptions& options, Run& run) {
     const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
     int index = -1;
     std::string why;
+    if (options.name.empty() && !NameFitsCatalogue(input, name)) {
+      run.Fail(argument, "not added to " + options.image + ": its name \"" + name +
+                             "\" holds a character that is not one byte in the catalogue; give --name");
+      return;
+    }
     if (AddScreenToTrd(image.bytes, name, input.screen, index, why)) ++added;
     else run.Fail(argument, "not added to " + options.image + ": " + why);
   });
@@ -288,9 +313,10 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
   addCommand->add_option("SCREEN", add->screens, "The screens to add; - reads standard input")->required();
   addCommand->add_option("--name", add->name,
                          "The catalogue name of a single screen: 8 characters at most, printable ASCII only");
-  addCommand->footer(std::string("Without --name a screen is named after its file without the extension, or after "
-                                 "the entry it came from. A screen is refused when the disk is full, the catalogue "
-                                 "holds 128 files or a C file of that name exists.\n") +
+  addCommand->footer(std::string("Without --name a screen is named after its file without the extension (its first "
+                                 "8 bytes printable ASCII, as --name takes them), or after the entry it came from. "
+                                 "A screen is refused when the disk is full, the catalogue holds 128 files or a C "
+                                 "file of that name exists.\n") +
                      kScreenInputHelp + "\n" + kExitStatusHelp);
   addCommand->callback([&action, add] { action = [add](Run& run) { return RunAdd(*add, run); }; });
 }

@@ -4,8 +4,11 @@
 
 #include <cstring>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/listing.h"
 #include "cli/run.h"
 
 namespace kelmarin::cli {
@@ -49,14 +52,20 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitSuccess : kExitUsage;
+    // Help goes out as it is; a parse error may quote an argument, so its
+    // lines reach the terminal with their controls escaped.
+    std::ostringstream error;
+    const int status = app.exit(e, std::cout, error);
+    std::istringstream lines(error.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << TerminalText(line) << '\n';
+    return status == 0 ? kExitSuccess : kExitUsage;
   }
   Run run;
   try {
     return action ? action(run) : kExitUsage;
   } catch (const UsageError& e) {
     run.progress().Erase();
-    std::cerr << kProgramName << ": " << e.what() << "\nRun with --help for more information.\n";
+    std::cerr << kProgramName << ": " << TerminalText(e.what()) << "\nRun with --help for more information.\n";
     return kExitUsage;
   }
 }

@@ -38,16 +38,13 @@ int RunConvert(const ConvertOptions& options, Run& run) {
     for (const std::string& input : options.inputs)
       if (IsStandardStream(input)) throw UsageError("--split of standard input needs -o to name its files");
   OutputPlan plan;
-  std::string error;
   if (!options.output.empty()) {
-    if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
-      run.Fail(options.output, error);
-      return run.Status();
-    }
+    PlanOutput(options.output, options.inputs.size(), plan);
     if (!options.split) RequireKnownFormat(plan, to);
   }
   const bool several = plan.folder || options.split || options.inputs.size() > 1;
   OutputWriter writer(run, several ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& argument : options.inputs) writer.AddInput(argument);
   ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
     WarnIfNotAScreen(run, input);

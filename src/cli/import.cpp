@@ -53,13 +53,11 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
   if (fromStandardInput > 1) throw UsageError("standard input (-) can be read only once");
   OutputPlan plan;
   std::string error;
-  if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
-    run.Fail(options.output, error);
-    return run.Status();
-  }
+  PlanOutput(options.output, options.inputs.size(), plan);
   RequireKnownFormat(plan, to);
   const ImportOptions importOptions = OptionsOf(options);
   OutputWriter writer(run);
+  writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& input : options.inputs) writer.AddInput(input);
   std::vector<std::uint8_t> bytes;
   DecodedImage image;

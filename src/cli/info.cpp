@@ -252,7 +252,8 @@ int RunInfo(const InfoOptions& options, Run& run) {
       }
     } else {
       run.Fail(file, error);
-      report.json["error"] = error;
+      // The reason as standard error shows it, in a form JSON can hold.
+      report.json["error"] = JsonMessageText(error);
     }
     reports.push_back(report.json);
     run.progress().Step();
@@ -281,7 +282,9 @@ void AddInfoCommand(CLI::App& app, CommandAction& action) {
                               "\"image\" hold the name as given when it is valid UTF-8; otherwise its stray bytes "
                               "show as U+FFFD there and \"file_bytes\" or \"image_bytes\" holds the exact name as "
                               "hex digits, two a byte. Catalogue names, types and labels are bytes of no known "
-                              "encoding: each byte is the character of the same number, U+0000 to U+00FF.\n") +
+                              "encoding: each byte is the character of the same number, U+0000 to U+00FF. A file "
+                              "that fails has \"error\", the reason as standard error gives it, with any byte "
+                              "that is not UTF-8 as \\xNN.\n") +
                   kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunInfo(*options, run); }; });
 }

@@ -29,9 +29,50 @@ std::string PrintableText(std::string_view bytes) {
   return Escaped(bytes, [](unsigned char u) { return u >= 32 && u < 127 && u != '\\'; });
 }
 
-std::string TerminalText(std::string_view bytes) {
-  return Escaped(bytes, [](unsigned char u) { return u >= 32 && u != 127; });
+namespace {
+
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
+// Whether a terminal may act on the character: C0 controls, DEL, and the C1
+// controls U+0080 to U+009F, which a UTF-8 terminal takes from their two-byte
+// form (0xC2 0x80 to 0xC2 0x9F) and a Latin-1 one from the single byte.
+bool IsControlSequence(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  if (sequence.size() == 1) return lead < 32 || lead == 127;
+  return sequence.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(sequence[1]) <= 0x9F;
 }
+
+// The bytes with every control, in either form, written as \xNN, byte by
+// byte. A byte that is no part of a UTF-8 sequence is kept when keepStray
+// says so, and never when it would be a C1 control on its own.
+std::string WithoutControls(std::string_view bytes, bool keepStray) {
+  std::string text;
+  text.reserve(bytes.size());
+  while (!bytes.empty()) {
+    std::size_t length = Utf8SequenceLength(bytes);
+    const auto u = static_cast<unsigned char>(bytes[0]);
+    bool keep;
+    if (length == 0) {
+      length = 1;
+      keep = keepStray && u >= 0xA0;
+    } else {
+      keep = !IsControlSequence(bytes.substr(0, length));
+    }
+    if (keep) {
+      text.append(bytes.substr(0, length));
+    } else {
+      for (const char c : bytes.substr(0, length)) text += "\\x" + HexDigits(static_cast<unsigned char>(c));
+    }
+    bytes.remove_prefix(length);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string TerminalText(std::string_view bytes) { return WithoutControls(bytes, true); }
+
+std::string JsonMessageText(std::string_view bytes) { return WithoutControls(bytes, false); }
 
 std::string JsonText(std::string_view bytes) {
   std::string text;
@@ -161,6 +202,26 @@ Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kin
   return array;
 }
 
-void PrintJson(const Json& value) { std::cout << value.dump(2) << std::endl; }
+void PrintJson(const Json& value) {
+  // Every string put into a document is valid UTF-8 by the rules above; the
+  // replacing handler is the last guard, so that a string that slipped by
+  // shows U+FFFD where dump() would otherwise throw and end the run.
+  const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+  // JSON escapes C0 controls itself; C1 ones (U+0080-U+009F, as a catalogue
+  // byte 0x80-0x9F becomes) get the same \u00XX form, so that the document
+  // can go to a terminal. In valid UTF-8 0xC2 only ever leads a character.
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+    if (static_cast<unsigned char>(text[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      shown += "\\u00" + HexDigits(static_cast<std::uint8_t>(next));
+      ++i;
+    } else {
+      shown += text[i];
+    }
+  }
+  std::cout << shown << std::endl;
+}
 
 }  // namespace kelmarin::cli

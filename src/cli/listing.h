@@ -21,10 +21,16 @@ using Json = nlohmann::ordered_json;
 // names, whose bytes are not text of any known encoding.
 std::string PrintableText(std::string_view bytes);
 
-// Control bytes as \xNN, other bytes as they are: names given on the command
-// line or read from a disk image must not reach the terminal as escape
-// sequences or line breaks, while UTF-8 paths still read as typed.
+// Control characters as \xNN, other bytes as they are: names given on the
+// command line or read from a disk image must not reach the terminal as
+// escape sequences or line breaks, while UTF-8 paths still read as typed.
+// The controls are C0, DEL and C1, the C1 ones as the byte 0x80-0x9F outside
+// a UTF-8 sequence or as U+0080-U+009F encoded.
 std::string TerminalText(std::string_view bytes);
+
+// A message as TerminalText shows it, with every byte that is no part of a
+// UTF-8 sequence as \xNN as well: valid UTF-8 for a JSON string.
+std::string JsonMessageText(std::string_view bytes);
 
 // Each byte as the character of the same number (U+0000 to U+00FF), for the
 // JSON form of catalogue names and header fields: a reader gets every byte

@@ -47,8 +47,7 @@ std::vector<std::uint8_t> ScreenFileBytes(ScreenFormat format, const ScreenImage
 
 std::string OutputPlan::In(const std::string& name) const { return (fs::path(path) / name).string(); }
 
-bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
-                bool severalAlways) {
+void PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, bool severalAlways) {
   if (output.empty()) throw UsageError("-o needs the name of a file or a folder");
   plan.path = output;
   if (IsStandardStream(output)) {
@@ -56,7 +55,7 @@ bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
       throw UsageError("-o - writes one result to standard output; several need a folder");
     plan.folder = false;
     plan.standardOutput = true;
-    return true;
+    return;
   }
   std::error_code code;
   const fs::file_status status = fs::status(fs::path(output), code);
@@ -65,13 +64,9 @@ bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
   const bool several = results > 1 || severalAlways;
   plan.path = output;
   plan.folder = isFolder || several || (!output.empty() && output.back() == '/');
-  if (!plan.folder) return true;
+  if (!plan.folder) return;
   if (exists && !isFolder) throw UsageError("-o " + output + " is a file; for several results it must name a folder");
-  if (!exists && !fs::create_directories(fs::path(output), code)) {
-    error = "cannot make the folder: " + code.message();
-    return false;
-  }
-  return true;
+  plan.folderMissing = !exists;
 }
 
 ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::optional<ScreenFormat> to,
@@ -101,6 +96,40 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::op
 void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to) {
   if (!plan.folder && !plan.standardOutput && !to && !FormatOfPath(plan.path))
     throw UsageError("cannot tell the format of " + plan.path + ": name it .scr or .$c, or give --to scr|hobeta");
+}
+
+OutputWriter::~OutputWriter() {
+  Finish();
+  // rmdir takes only an empty folder: one that holds a result, or anything
+  // another program put there meanwhile, stays.
+  for (const std::string& folder : madeFolders_)
+    if (::rmdir(folder.c_str()) != 0) break;
+}
+
+void OutputWriter::MakeFolderAtFirstWrite(const OutputPlan& plan) {
+  if (plan.folder && plan.folderMissing) folderToMake_ = plan.path;
+}
+
+bool OutputWriter::MakeFolder() {
+  if (folderFailed_) return false;
+  if (folderToMake_.empty()) return true;
+  // The levels that are missing now are the ones this run makes.
+  std::error_code code;
+  std::vector<std::string> missing;
+  for (fs::path level = fs::path(folderToMake_).lexically_normal(); !level.empty() && level != level.root_path();
+       level = level.parent_path()) {
+    if (level.filename().empty()) continue;  // a trailing slash
+    if (fs::symlink_status(level, code).type() != fs::file_type::not_found) break;
+    missing.push_back(level.string());
+  }
+  if (!fs::create_directories(fs::path(folderToMake_), code) && code) {
+    run_.Fail(folderToMake_, "cannot make the folder: " + code.message());
+    folderFailed_ = true;
+    return false;
+  }
+  madeFolders_ = std::move(missing);
+  folderToMake_.clear();
+  return true;
 }
 
 void OutputWriter::AddInput(const std::string& argument) {
@@ -153,6 +182,9 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
     run_.Fail(what, error);
     return false;
   }
+  // Before anything looks at the target: a target in a folder still to be
+  // made exists neither as an input nor as an earlier result.
+  if (!MakeFolder()) return false;
   // The file the write lands on, links followed; only an existing one can be an input.
   WriteTarget target;
   const bool resolved = ResolveWriteTarget(path, target).ok();

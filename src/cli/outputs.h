@@ -38,6 +38,7 @@ std::vector<std::uint8_t> ScreenFileBytes(ScreenFormat format, const ScreenImage
 struct OutputPlan {
   bool folder = false;
   bool standardOutput = false;  // -o -
+  bool folderMissing = false;   // the folder is made when a result is written into it
   std::string path;
   // The folder path joined with a file name.
   std::string In(const std::string& name) const;
@@ -45,12 +46,12 @@ struct OutputPlan {
 
 // -o for this many results: a folder when there are several or may be
 // (severalAlways), or when it names a folder or ends in a slash, else one
-// file; "-" is standard output, for one result. A missing folder is made.
-// Throws UsageError for an empty name, for several results and a file, and
-// for several results and "-"; false with error when the folder cannot be
-// made.
-bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, std::string& error,
-                bool severalAlways = false);
+// file; "-" is standard output, for one result. A missing folder is not
+// made here but by the OutputWriter told of the plan, at its first write:
+// a run that writes nothing leaves nothing behind. Throws UsageError for an
+// empty name, for several results and a file, and for several results and
+// "-".
+void PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan, bool severalAlways = false);
 
 // How an input goes into a folder without --to: in the other format
 // (convert) or in its own (apply); entries go out plain either way.
@@ -87,13 +88,17 @@ class OutputWriter {
   enum class Mode { Single, Batch };
   explicit OutputWriter(Run& run, Mode mode = Mode::Single) : run_(run), mode_(mode) {}
   // Puts what is pending in place (Finish must have been called to see the
-  // failures in the run's status).
-  ~OutputWriter() { Finish(); }
+  // failures in the run's status), then removes the folders it made that
+  // stayed empty because every write into them failed.
+  ~OutputWriter();
   OutputWriter(const OutputWriter&) = delete;
   OutputWriter& operator=(const OutputWriter&) = delete;
 
   // An argument the run reads: a file, IMAGE:ENTRY or "-".
   void AddInput(const std::string& argument);
+  // The plan's missing folder is made just before the first write into it;
+  // if it cannot be, that is reported once and nothing is written.
+  void MakeFolderAtFirstWrite(const OutputPlan& plan);
   // false after reporting the failure against what; true when the file was
   // written or, in a batch, is waiting for the batch to be put in place.
   bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
@@ -117,12 +122,17 @@ class OutputWriter {
   // The folder's identity and the last part of the name, so that two
   // spellings of one path count as one.
   std::pair<FileId, std::string> NameKey(const std::string& path);
+  // Makes the folder still to be made, if any; false once it could not be.
+  bool MakeFolder();
 
   Run& run_;
   Mode mode_;
   std::set<FileId> inputs_;
   std::set<std::pair<FileId, std::string>> written_;
   std::map<std::string, FileId> folders_;
+  std::string folderToMake_;
+  bool folderFailed_ = false;
+  std::vector<std::string> madeFolders_;  // deepest first
   BatchWriter batch_;
   std::vector<std::pair<std::string, std::string>> batched_;  // what and path, by tag
 };

@@ -31,13 +31,10 @@ PictureView ViewNamed(const std::string& name) {
 
 int RunRender(const RenderOptions& options, Run& run) {
   OutputPlan plan;
-  std::string error;
-  if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
-    run.Fail(options.output, error);
-    return run.Status();
-  }
+  PlanOutput(options.output, options.inputs.size(), plan);
   const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase};
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& argument : options.inputs) writer.AddInput(argument);
   PictureWork work;
   Canvas canvas;

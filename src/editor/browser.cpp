@@ -12,6 +12,7 @@
 #include "display/render.h"
 #include "editor/editing.h"
 #include "editor/editor.h"
+#include "editor/save.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
 #include "files/load.h"
@@ -145,6 +146,30 @@ bool ReadEntryIntoBuffer(Editor& editor, std::int32_t offset, std::size_t availa
   return true;
 }
 
+// Whether the archive still holds the row's entry where the listing found
+// it: the same size, the same header at the same index, its data at the same
+// offset and the data of all the files ending where they did. Another
+// program may have rewritten the archive since it was listed; a preview
+// from the old offsets would show another file's bytes, or the checksum,
+// under this row's name.
+bool SclEntryAsListed(const Editor& editor, std::size_t row) {
+  const SclListing& listing = editor.trdListScl;
+  if (RegularFileSize(editor.document.TrdImagePath) != listing.size) return false;
+  std::array<std::uint8_t, kSclSignature.size() + 1 + kTrdMaxEntries * kSclHeaderSize> headers{};
+  std::size_t got = 0;
+  if (!ReadImageBytes(editor.document.TrdImagePath, 0, headers, got)) return false;
+  SclArchive archive;
+  ReadSclHeadersPresent(std::span(headers).first(got), archive);
+  const auto index = static_cast<std::size_t>(listing.indexes[row]);
+  if (index >= archive.entries.size() || archive.dataEnd != listing.dataEnd ||
+      archive.dataOffsets[index] != static_cast<std::size_t>(listing.dataOffsets[row]))
+    return false;
+  const TrdCatalogueEntry& now = archive.entries[index];
+  const TrdCatalogueEntry& then = editor.trdListEntries[row];
+  return now.name == then.name && now.type == then.type && now.start == then.start && now.length == then.length &&
+         now.sectors == then.sectors;
+}
+
 }  // namespace
 
 void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
@@ -198,6 +223,13 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
   TrdEntryLocation location;
   std::size_t available = kScreenSize;
   if (editor.trdListScl.shown) {
+    if (!SclEntryAsListed(editor, at)) {
+      // The rows are of an archive that is gone: they are listed afresh.
+      const std::string path = editor.document.TrdImagePath;
+      toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+      ListContainer(editor, toolkit, path);
+      return;
+    }
     // Bytes after the archive's data are its checksum, not the entry's.
     const SclListing& listing = editor.trdListScl;
     location.offset = listing.dataOffsets[at];

@@ -198,6 +198,38 @@ TEST(CliBatchWriteFaults, TemporaryFilesOfAKilledRunGoWithTheNextRunIntoTheFolde
   for (int k = 0; k < kScreens; ++k) EXPECT_EQ(ReadBytes(dir.file(path.targets[std::size_t(k)])), Inverted(k));
 }
 
+// -o NEWFOLDER is made for the first result; when every result written into
+// it fails (one alone, or a batch), the empty folder is removed again.
+TEST(CliBatchWriteFaults, AFolderMadeForResultsStaysOnlyWithAResultInIt) {
+  for (const int inputs : {1, kScreens}) {
+    SCOPED_TRACE(inputs);
+    BatchPath path{"", {"apply", "invert"}, {}, {}};
+    for (int k = 0; k < inputs; ++k) path.args.push_back("@/in" + std::to_string(k) + ".scr");
+    path.args.insert(path.args.end(), {"-o", "@/new/"});
+    std::vector<WriteCall> calls;
+    {
+      TempDir dir;
+      Prepare(dir);
+      calls = testing::CallsOf([&] { return RunCli(path, dir); });
+    }
+    for (int point = 1; point <= static_cast<int>(calls.size()); ++point) {
+      for (const Fault& fault : testing::kFaults) {
+        TempDir dir;
+        Prepare(dir);
+        const Injection injection{point, fault.error, false};
+        const testing::ChildOutcome outcome = testing::RunInjected(injection, [&] { return RunCli(path, dir); });
+        if (outcome.stopped) continue;
+        const std::string context = testing::Describe(injection, fault, calls);
+        EXPECT_EQ(outcome.status, 1) << context;
+        bool written = false;
+        for (int k = 0; k < inputs; ++k)
+          written = written || std::filesystem::exists(dir.file("new/in" + std::to_string(k) + ".scr"));
+        EXPECT_EQ(std::filesystem::exists(dir.file("new")), written) << context << "\n" << outcome.report;
+      }
+    }
+  }
+}
+
 // apply --in-place and trd put of several entries of one image change them
 // all in memory and replace the image once.
 TEST(CliBatchWriteFaults, ManyEntriesOfOneImageRewriteItOnce) {

@@ -211,5 +211,103 @@ TEST(CliConventions, InfoNamesItsVerdictAndShowsNamesSafely) {
   EXPECT_NE(RunCli({"info", "--help"}).out.find("file_bytes"), std::string::npos);
 }
 
+// Whether a terminal could act on something in the text: a C0 control
+// (line feeds aside), DEL, or a C1 control as one byte or as UTF-8.
+bool HoldsControl(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if ((u < 32 && u != '\n') || u == 127 || (u >= 0x80 && u <= 0x9F && (i == 0 || text[i - 1] != '\xC2')))
+      return true;
+    if (u == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
+  }
+  return false;
+}
+
+// info --json on selectors and catalogue names of any bytes: one JSON array
+// of valid UTF-8 (the parser below refuses anything else), a failure as an
+// object with its reason, exit 1; never an abort.
+TEST(CliConventions, InfoJsonHoldsEveryNameAndReasonAsValidText) {
+  TempDir dir;
+  // A cut image whose only entry has a hostile name and runs past the end.
+  Bytes cut = BlankTrdImage();
+  AppendTrdFile(cut, "\xFF\x9B\x01\xC2\x9B\x80" "ab", 'C', 16384, 6912, 27, ToBytes(PatternScreen(5)));
+  cut.resize(8192);
+  WriteBytes(dir.file("t.trd"), cut);
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(5)));
+  struct Case {
+    std::string argument;
+    std::string error;  // the reason, as the JSON holds it
+  };
+  const Case cases[] = {
+      {dir.file("t.trd") + ":\xFF", "no entry is named \"\\xFF\""},
+      {dir.file("t.trd") + ":\xC2\x9B", "no entry is named \"\\xC2\\x9B\""},
+      {dir.file("t.trd") + ":#0",
+       "entry #0 \"\\xFF\\x9B\\x01\\xC2\\x9B\\x80ab.C\" runs past the end of the image (8192 bytes); its screen is "
+       "not there to read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const CliResult r = RunCli({"info", "--json", dir.file("p.scr"), c.argument});
+    EXPECT_EQ(r.status, 1) << r.err;
+    QJsonParseError error;
+    const QJsonArray reports = QJsonDocument::fromJson(QByteArray::fromStdString(r.out), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+    ASSERT_EQ(reports.size(), 2);
+    EXPECT_TRUE(reports[0].toObject()["valid"].toBool());
+    const QJsonObject failed = reports[1].toObject();
+    EXPECT_EQ(failed["error"].toString().toStdString(), c.error);
+    EXPECT_EQ(QByteArray::fromHex(failed["file_bytes"].toString().toLatin1()).toStdString(),
+              failed.contains("file_bytes") ? c.argument : std::string());
+    // The same reason on standard error, its controls escaped there too.
+    EXPECT_FALSE(HoldsControl(r.err)) << r.err;
+    EXPECT_FALSE(HoldsControl(RunCli({"info", c.argument}).err));
+  }
+}
+
+// C1 controls are escaped as C0 ones are, in either form, in info's text
+// and in every message; other UTF-8 stays as typed.
+TEST(CliConventions, C1ControlsInNamesAreEscapedInReportsAndMessages) {
+  TempDir dir;
+  const std::string utf8 = dir.file("a\xC2\x9B" "31m\xC3\xA9.scr");  // U+009B, then e acute
+  const std::string latin1 = dir.file("b\x9B" "31m.scr");
+  WriteBytes(utf8, ToBytes(PatternScreen(6)));
+  WriteBytes(latin1, ToBytes(PatternScreen(6)));
+  const CliResult info = RunCli({"info", utf8, latin1});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("a\\xC2\\x9B" "31m\xC3\xA9.scr: screen file"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("b\\x9B" "31m.scr: screen file"), std::string::npos) << info.out;
+  EXPECT_FALSE(HoldsControl(info.out)) << info.out;
+
+  // JSON writes C1 characters as \u00XX, as it does C0 ones: the same text,
+  // safe on a terminal. A catalogue byte 0x9B is the character U+009B.
+  Bytes image = BlankTrdImage();
+  AppendTrdFile(image, "p\x9B" "1", 'C', 16384, 6912, 27, ToBytes(PatternScreen(6)));
+  WriteBytes(dir.file("c.trd"), image);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"info", "--json", utf8, dir.file("c.trd")},
+        std::vector<std::string>{"trd", "list", "--json", dir.file("c.trd")}}) {
+    const CliResult json = RunCli(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_FALSE(HoldsControl(json.out)) << json.out;
+    EXPECT_NE(json.out.find("p\\u009B1"), std::string::npos) << json.out;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    if (document.isArray()) {
+      EXPECT_EQ(document.array()[0].toObject()["file"].toString().toStdString(), utf8);
+    }
+  }
+
+  const CliResult missing = RunCli({"render", dir.file("gone\xC2\x9B" "2J.scr"), "-o", dir.file("x.png")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("gone\\xC2\\x9B" "2J.scr"), std::string::npos) << missing.err;
+  const CliResult usage = RunCli({"apply", "x\x9B" "2J", dir.file("p.scr"), "-o", dir.file("y.scr")});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_NE(usage.err.find("x\\x9B" "2J"), std::string::npos) << usage.err;
+  const CliResult parse = RunCli({"info", "--\xC2\x9B" "2J"});
+  EXPECT_EQ(parse.status, 2);
+  for (const CliResult& r : {missing, usage, parse}) EXPECT_FALSE(HoldsControl(r.err)) << r.err;
+}
+
 }  // namespace
 }  // namespace kelmarin::testing

@@ -156,6 +156,54 @@ TEST(CliTrd, AddAndPutRefuseWithTheReasonAndLeaveTheImageAsItWas) {
   }
 }
 
+// trd put with one entry in two pairs puts the first screen and refuses the
+// second, which would have replaced it unseen.
+TEST(CliTrd, PutRefusesAnEntryNamedInTwoPairs) {
+  TempDir dir;
+  const Bytes image = ThreeFileTrdImage(ToBytes(PatternScreen(3)));
+  WriteBytes(dir.file("d.trd"), image);
+  WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(20)));
+  WriteBytes(dir.file("b.scr"), ToBytes(PatternScreen(21)));
+  const CliResult r = RunCli({"trd", "put", dir.file("d.trd"), "pic", dir.file("a.scr"), "#1", dir.file("b.scr")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(), 1) << r.err;
+  EXPECT_NE(r.err.find(dir.file("d.trd") + ":#1: " + dir.file("d.trd") +
+                       ":#1 was written already by an earlier pair of this run"),
+            std::string::npos)
+      << r.err;
+  Bytes expected = image;
+  const Bytes a = ReadBytes(dir.file("a.scr"));
+  std::copy(a.begin(), a.end(), expected.begin() + 4096 + 256);
+  EXPECT_EQ(ReadBytes(dir.file("d.trd")), expected);
+}
+
+// A name taken from a file's name obeys --name's rule for the 8 bytes that
+// reach the catalogue: a control byte or a character of several bytes there
+// refuses that screen (naming --name); the others are still added.
+TEST(CliTrd, AddRefusesAFileNameTheCatalogueCannotHold) {
+  TempDir dir;
+  WriteBytes(dir.file("d.trd"), BlankTrdImage());
+  const std::string control = dir.file("ctl\x01x.scr");
+  const std::string c1 = dir.file("c1\xC2\x9B" "x.scr");
+  const std::string accented = dir.file("caf\xC3\xA9.scr");
+  const std::string cutBefore = dir.file("longname\x1B.scr");  // the control is past the 8 kept
+  for (const std::string& path : {control, c1, accented, cutBefore}) WriteBytes(path, ToBytes(PatternScreen(4)));
+  const CliResult r = RunCli({"trd", "add", dir.file("d.trd"), control, c1, accented, cutBefore});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errLines(), 3) << r.err;
+  EXPECT_NE(r.err.find("ctl\\x01x.scr: not added to " + dir.file("d.trd") + ": its name \"ctl\\x01x\" holds a "
+                       "character that is not one byte in the catalogue; give --name"),
+            std::string::npos)
+      << r.err;
+  const Bytes added = ReadBytes(dir.file("d.trd"));
+  EXPECT_EQ(added[2048 + 0xE4], 1) << "one file in the catalogue";
+  EXPECT_EQ(std::string(added.begin(), added.begin() + 8), "longname");
+
+  ASSERT_EQ(RunCli({"trd", "add", dir.file("d.trd"), control, "--name", "ctl"}).status, 0);
+  const Bytes named = ReadBytes(dir.file("d.trd"));
+  EXPECT_EQ(std::string(named.begin() + 16, named.begin() + 24), "ctl     ");
+}
+
 TEST(CliTrd, NamesFromTheImageReachTheTerminalEscaped) {
   TempDir dir;
   Bytes image = ThreeFileTrdImage(ToBytes(PatternScreen(3)));

@@ -308,6 +308,40 @@ TEST(CliApply, InPlaceWritesBackAsSaveDoes) {
   EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"a.scl", "d.trd", "h.$c", "p.scr"}));
 }
 
+// One entry named twice, by name and by index or by two spellings of its
+// image, is changed once and refused the second time, as a plain file is.
+TEST(CliApply, InPlaceRefusesAnEntryOrAFileNamedTwice) {
+  TempDir dir;
+  const ScreenImage start = PatternScreen(12);
+  ScreenImage inverted = start;
+  InvertScreen(inverted);
+  const Bytes image = ThreeFileTrdImage(ToBytes(start));
+  Bytes expectedImage = image;
+  std::copy(inverted.begin(), inverted.end(), expectedImage.begin() + 4096 + 256);
+  const std::string trd = dir.file("d.trd");
+  const std::string again = (dir.path() / "." / "d.trd").string();
+  const std::vector<std::vector<std::string>> twice = {
+      {trd + ":pic", trd + ":#1"},
+      {trd + ":#1", again + ":pic.C"},
+      {dir.file("p.scr"), (dir.path() / "." / "p.scr").string()},
+  };
+  for (const std::vector<std::string>& names : twice) {
+    SCOPED_TRACE(names[1]);
+    WriteBytes(trd, image);
+    WriteBytes(dir.file("p.scr"), ToBytes(start));
+    std::vector<std::string> args = {"apply", "invert", "--in-place"};
+    args.insert(args.end(), names.begin(), names.end());
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.errLines(), 1) << r.err;
+    EXPECT_NE(r.err.find(names[1] + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" was written already by an earlier input of this run"), std::string::npos) << r.err;
+    const bool entry = names[0].find(':') != std::string::npos;
+    EXPECT_EQ(ReadBytes(trd), entry ? expectedImage : image);
+    EXPECT_EQ(ReadBytes(dir.file("p.scr")), ToBytes(entry ? start : inverted));
+  }
+}
+
 TEST(CliApply, IntoAFolderKeepingNamesAndFormatsNeverOverAnInput) {
   TempDir dir;
   const ScreenImage start = PatternScreen(11);
@@ -339,6 +373,30 @@ TEST(CliApply, IntoAFolderKeepingNamesAndFormatsNeverOverAnInput) {
   const CliResult same = RunCli({"apply", "invert", dir.file("p.scr"), "-o", dir.file("p.scr")});
   EXPECT_EQ(same.status, 1);
   EXPECT_EQ(ReadBytes(dir.file("p.scr")), ToBytes(start));
+}
+
+// A folder named by -o that does not exist is made by the first result
+// written into it: a run that writes nothing leaves no folder behind.
+TEST(CliOutput, AMissingFolderIsMadeOnlyWhenAResultGoesIntoIt) {
+  TempDir dir;
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(13)));
+  WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(13))));
+  const std::string gone = dir.file("gone.scr");
+  const std::vector<std::vector<std::string>> nothingWritten = {
+      {"apply", "invert", gone, "-o", dir.file("new/")},
+      {"convert", gone, dir.file("gone2.scr"), "-o", dir.file("new/deeper")},
+      {"render", gone, "-o", dir.file("new/")},
+      {"trd", "get", dir.file("d.trd"), "nothing", "-o", dir.file("new/")},
+      {"import", gone, "-o", dir.file("new/")},
+  };
+  for (const std::vector<std::string>& args : nothingWritten) {
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(RunCli(args).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new")));
+  }
+  const CliResult one = RunCli({"apply", "invert", gone, dir.file("p.scr"), "-o", dir.file("new/deeper/")});
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(FolderListing(dir.path() / "new" / "deeper"), (std::vector<std::string>{"p.scr"}));
 }
 
 TEST(CliOutput, AnExistingOutputIsReplacedWholeAndNoTemporaryStays) {

@@ -325,6 +325,66 @@ TEST_F(SclBrowser, SaveRefusesAnArchiveThatChangedOrCannotHoldTheScreenAndChange
   EXPECT_EQ(testing::ReadBytes(path), cutData);
 }
 
+// Another program rewrites the archive after it was listed: a preview from
+// the old rows would show bytes that are no longer the entry's. It says so
+// and lists the archive afresh; new bytes in an unmoved entry are previewed.
+TEST_F(SclBrowser, PreviewOfAnArchiveChangedSinceItWasListedListsItAgain) {
+  const std::string changed = "archive has changed since it was listed!";
+  const std::vector<testing::SclFile> swapped = {kFiles[1], kFiles[0], kFiles[2], kFiles[3]};
+  struct Case {
+    const char* what;
+    Bytes now;
+  };
+  Bytes moved = archive;
+  moved[9 + 13] = 3;  // the boot file one sector longer, the last one shorter
+  moved[9 + 3 * 14 + 13] = 25;
+  const Case cases[] = {
+      {"entries reordered, the size the same", SclArchiveBytes(swapped)},
+      {"the entry's data moved by the headers", moved},
+      {"shortened", Bytes(archive.begin(), archive.end() - 1)},
+      {"its only header renamed", [&] {
+         Bytes b = archive;
+         b[9 + 14] = 'S';  // splash becomes Splash
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("stale.scl", archive);
+    Drop(path);
+    Preview(1);
+    testing::WriteBytes(path, c.now);
+    toolkit.messages.clear();
+    toolkit.repaints.clear();
+    Preview(0);
+    // The fresh listing may add its own warning (the last entry is short).
+    ASSERT_FALSE(toolkit.messages.empty());
+    EXPECT_EQ(toolkit.messages.front(), (Message{"Error", changed + "\n" + path}));
+    EXPECT_TRUE(toolkit.repaints.empty());
+    EXPECT_EQ(editor.TrdPreviewEntry.offset, -1);
+    TakeTrdEntry(editor, toolkit);
+    EXPECT_NE(editor.document.sourceKind, SourceKind::SclEntry) << "nothing stale can be taken";
+    // The rows now are the new archive's.
+    SclArchive listed;
+    ReadSclHeadersPresent(c.now, listed);
+    EXPECT_EQ(editor.trdListEntryCount,
+              std::count_if(listed.entries.begin(), listed.entries.end(),
+                            [](const TrdCatalogueEntry& e) { return e.length == 6912; }));
+  }
+
+  // The same headers over new bytes: the entry is where it was, and its new
+  // bytes are what the preview shows.
+  const std::string path = Write("redrawn.scl", archive);
+  Drop(path);
+  Bytes redrawn = archive;
+  redrawn[kSplashOffset] ^= 0xFF;
+  testing::WriteBytes(path, redrawn);
+  toolkit.messages.clear();
+  Preview(0);
+  EXPECT_TRUE(toolkit.messages.empty());
+  EXPECT_EQ(editor.TrdBuffer, ScreenFrom(redrawn, kSplashOffset));
+}
+
 // --- The real archives and images of the corpus ------------------------------
 
 // Every entry of every real container, listed with the filter off and
