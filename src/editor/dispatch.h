@@ -14,8 +14,6 @@ namespace kelmarin {
 struct Editor;
 class Toolkit;
 
-inline constexpr std::string_view kWindowTitle = "Kelmarin 1.0h";
-
 struct Event {
   EventKind kind = EventKind::Menu;
   int id = 0;  // menu item or control identifier

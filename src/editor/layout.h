@@ -14,6 +14,9 @@
 
 namespace kelmarin {
 
+// The window's title, and the start of the status title a pointer motion writes.
+inline constexpr std::string_view kWindowTitle = "Kelmarin 1.0h";
+
 inline constexpr int kWindowLeft = 381;  // outer top-left corner on the screen
 inline constexpr int kWindowTop = 118;
 inline constexpr int kClientWidth = 1073;  // the area below the menu bar
