@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display/render.h"
-#include "editor/picture_import.h"
+#include "editor/import_preview.h"
 #include "files/document.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"

@@ -1,16 +1,14 @@
 #include "editor/picture_import.h"
 
 #include <array>
-#include <filesystem>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
-#include "files/load.h"
+#include "files/input_file.h"
 #include "import/image_file.h"
 #include "model/screen.h"
 
@@ -21,33 +19,18 @@ namespace {
 // header size field.
 constexpr std::size_t kSignatureBytes = 32;
 
-bool IsRegularFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error) && !error;
-}
-
 void Refuse(Toolkit& toolkit, const std::string& path, const std::string& reason) {
   toolkit.ShowMessage("Error", std::string(kPictureRefused) + "\n" + path + "\n" + reason);
 }
 
 }  // namespace
 
-ImportOptions ImportOptionsFor(const ImportChoices& choices) {
-  ImportOptions options;
-  options.fit = choices.fit;
-  options.dither = choices.dither;
-  options.bright = choices.bright;
-  return options;
-}
-
-bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path) {
-  // A folder or a pipe would open, then read nothing or wait for ever.
-  if (!IsRegularFile(path)) return false;
+bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file) {
   std::array<std::uint8_t, kSignatureBytes> start{};
   std::size_t got = 0;
-  if (!ReadFileBytes(path, 0, start, got) || !DetectImageFormat(std::span(start).first(got))) return false;
+  if (!file.ReadAt(0, start, got) || !DetectImageFormat(std::span(start).first(got))) return false;
 
-  const std::intmax_t size = RegularFileSize(path);
+  const std::intmax_t size = file.Size();
   if (size > kMaxPictureFileBytes) {
     Refuse(toolkit, path,
            "the file holds " + std::to_string(size) + " bytes; picture files of up to " +
@@ -55,7 +38,7 @@ bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path
     return true;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size < 0 ? 0 : size));
-  if (!ReadFileBytes(path, 0, bytes, got)) {
+  if (!file.ReadAt(0, bytes, got)) {
     Refuse(toolkit, path, "the file cannot be read");
     return true;
   }
@@ -70,17 +53,18 @@ bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path
   }
   bytes = {};
 
+  // The dialog's previews and the screen OK takes come from one preview:
+  // the choice confirmed is the one last shown, so OK converts nothing more.
+  ImportPreview preview(picture);
   ImportChoices choices = editor.importChoices;
-  if (!toolkit.RunImportDialog(picture, choices)) return true;
-  ImportWork work;
-  ScreenImage screen{};
-  if (!ImportPicture(picture.pixels.data(), picture.width, picture.height, ImportOptionsFor(choices), work, screen,
-                     error)) {
+  if (!toolkit.RunImportDialog(preview, choices)) return true;
+  const ScreenImage* screen = preview.ScreenFor(choices, error);
+  if (screen == nullptr) {
     Refuse(toolkit, path, error);
     return true;
   }
   editor.importChoices = choices;
-  editor.screens.current() = screen;
+  editor.screens.current() = *screen;
   // The screen was made here: Save asks where it goes, starting at the picture.
   editor.document.sourceKind = SourceKind::None;
   editor.document.CurrentFileName = path;
