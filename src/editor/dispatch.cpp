@@ -32,12 +32,13 @@ void SelectView(Editor& editor, Toolkit& toolkit, ControlId selected) {
 // library's list, which runs inside the undo frame.
 struct MenuEntry {
   MenuId id;
-  void (*command)(Editor&, Toolkit&);
-  const NamedOperation* operation;
+  bool runsOperation;
+  void (*command)(Editor&, Toolkit&);  // when it runs no operation
+  const NamedOperation* operation;     // when it does
 };
 
-constexpr MenuEntry Command(MenuId id, void (*command)(Editor&, Toolkit&)) { return {id, command, nullptr}; }
-constexpr MenuEntry Operation(MenuId id, OperationKind kind) { return {id, nullptr, &OperationOfKind(kind)}; }
+constexpr MenuEntry Command(MenuId id, void (*command)(Editor&, Toolkit&)) { return {id, false, command, nullptr}; }
+consteval MenuEntry Operation(MenuId id, OperationKind kind) { return {id, true, nullptr, &OperationOfKind(kind)}; }
 
 void Quit(Editor& e, Toolkit&) { e.quitRequested = true; }
 void Undo(Editor& e, Toolkit& t) {
@@ -69,11 +70,8 @@ constexpr std::array<MenuEntry, kMenuIdCount> kMenuTable{{
 }};
 
 constexpr bool EveryMenuIdHasItsRow() {
-  for (std::size_t i = 0; i < kMenuTable.size(); ++i) {
-    const MenuEntry& entry = kMenuTable[i];
-    if (static_cast<std::size_t>(entry.id) != i) return false;
-    if ((entry.command == nullptr) == (entry.operation == nullptr)) return false;
-  }
+  for (std::size_t i = 0; i < kMenuTable.size(); ++i)
+    if (static_cast<std::size_t>(kMenuTable[i].id) != i) return false;
   return true;
 }
 static_assert(EveryMenuIdHasItsRow(), "kMenuTable needs one row per menu id, in id order");
@@ -156,7 +154,7 @@ void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId) {
   ForgetStatusTitle(editor);
   if (menuId < 0 || menuId >= kMenuIdCount) return;
   const MenuEntry& entry = kMenuTable[static_cast<std::size_t>(menuId)];
-  if (entry.operation != nullptr) {
+  if (entry.runsOperation) {
     RunScreenOperation(editor, toolkit, StepOf(*entry.operation));
   } else {
     entry.command(editor, toolkit);

@@ -63,8 +63,8 @@ inline constexpr auto kOperations = std::to_array<NamedOperation>({
 
 // The entry of an operation without operands, as a menu row names it; a
 // kind the list lacks (or OperationKind::Byte, which has several entries)
-// fails to compile where a constant is needed.
-constexpr const NamedOperation& OperationOfKind(OperationKind kind) {
+// fails to compile.
+consteval const NamedOperation& OperationOfKind(OperationKind kind) {
   for (const NamedOperation& operation : kOperations)
     if (operation.kind == kind && operation.operands == 0) return operation;
   throw "no operation of this kind without operands";
