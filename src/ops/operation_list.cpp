@@ -94,8 +94,12 @@ std::string_view OperationListHelp() {
   return help;
 }
 
-void ApplyOperationStep(const OperationStep& step, ScreenImage& screen, ScreenImage& scratch,
-                        const ScreenTables& tables) {
+namespace {
+
+// Shared by the two entry points below and inlined into the loop of the
+// second, so a list costs no call per step more than the transforms'.
+inline void ApplyStep(const OperationStep& step, ScreenImage& screen, ScreenImage& scratch,
+                      const ScreenTables& tables) {
   switch (step.kind) {
     case OperationKind::OptimizeOld:
       OptimizeOld(screen);
@@ -124,9 +128,16 @@ void ApplyOperationStep(const OperationStep& step, ScreenImage& screen, ScreenIm
   }
 }
 
+}  // namespace
+
+void ApplyOperationStep(const OperationStep& step, ScreenImage& screen, ScreenImage& scratch,
+                        const ScreenTables& tables) {
+  ApplyStep(step, screen, scratch, tables);
+}
+
 void ApplyOperationSteps(std::span<const OperationStep> steps, ScreenImage& screen, ScreenImage& scratch,
                          const ScreenTables& tables) {
-  for (const OperationStep& step : steps) ApplyOperationStep(step, screen, scratch, tables);
+  for (const OperationStep& step : steps) ApplyStep(step, screen, scratch, tables);
 }
 
 }  // namespace kelmarin
