@@ -25,6 +25,8 @@ class ImportDialog : public QDialog {
   ImportChoices Choices() const;
   // The screen the preview shows.
   const ScreenImage& PreviewScreen() const { return screen_; }
+  // Where the screens shown come from.
+  const ImportPreview& Preview() const { return preview_; }
 
  private:
   void ShowPreview();
