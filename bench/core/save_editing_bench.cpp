@@ -31,7 +31,7 @@ class QuietToolkit : public Toolkit {
   std::string ListCellText(ControlId, int, int) override { return {}; }
   void ShowTab(int) override {}
   void CanvasChanged(ControlId) override {}
-  bool RunImportDialog(const DecodedImage&, ImportChoices&) override { return false; }
+  bool RunImportDialog(ImportPreview&, ImportChoices&) override { return false; }
   void CanvasCellChanged(ControlId, int, int) override {}
 };
 

@@ -15,6 +15,7 @@
 #include "editor/save.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
+#include "files/input_file.h"
 #include "files/load.h"
 #include "trd/catalogue.h"
 #include "trd/container.h"
@@ -206,12 +207,16 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
 }
 
 bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
+  InputFile file;
+  return file.Open(path) && OpenContainer(editor, toolkit, path, file);
+}
+
+bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file) {
   std::array<std::uint8_t, kContainerProbeBytes> start{};
   std::size_t got = 0;
-  if (!ReadImageBytes(path, 0, start, got)) return false;
-  const std::intmax_t size = RegularFileSize(path);
-  if (RecogniseContainer(std::span(start).first(got), static_cast<std::uintmax_t>(size)) == ContainerKind::None)
-    return false;
+  if (!file.ReadAt(0, start, got)) return false;
+  const auto size = static_cast<std::uintmax_t>(file.Size());
+  if (RecogniseContainer(std::span(start).first(got), size) == ContainerKind::None) return false;
   ListContainer(editor, toolkit, path);
   toolkit.ShowTab(kTrdTab);
   return true;

@@ -9,6 +9,7 @@
 namespace kelmarin {
 
 struct Editor;
+class InputFile;
 class Toolkit;
 
 // The first line of a listing that found an SCL archive not sound; the path
@@ -28,6 +29,8 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path);
 // the "TRD" tab comes to the front; true. Any other file changes nothing;
 // false.
 bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path);
+// The same for a file already open, recognised from that descriptor.
+bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file);
 void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row);
 void TakeTrdEntry(Editor& editor, Toolkit& toolkit);
 void RenderTrdPreview(Editor& editor, Toolkit& toolkit);

@@ -13,9 +13,7 @@
 #include "editor/toolkit.h"
 #include "editor/views.h"
 #include "files/load.h"
-#include "ops/bitmap.h"
-#include "ops/byte_ops.h"
-#include "ops/optimize.h"
+#include "ops/operation_list.h"
 
 namespace kelmarin {
 namespace {
@@ -30,60 +28,53 @@ void SelectView(Editor& editor, Toolkit& toolkit, ControlId selected) {
   Redraw(editor, toolkit);
 }
 
+// A menu row: a command of the editor's own, or an operation of the ops
+// library's list, which runs inside the undo frame.
 struct MenuEntry {
   MenuId id;
-  void (*handler)(Editor&, Toolkit&);
+  bool runsOperation;
+  void (*command)(Editor&, Toolkit&);  // when it runs no operation
+  const NamedOperation* operation;     // when it does
 };
 
-const std::array<MenuEntry, 16> kMenuTable{{
-    {MenuId::Open, OpenScreenCommand},
-    {MenuId::Save, SaveCommand},
-    {MenuId::SaveAs, SaveAsCommand},
-    {MenuId::Quit, [](Editor& e, Toolkit&) { e.quitRequested = true; }},
-    {MenuId::OptimizeOld,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables&) { OptimizeOld(s.current()); });
-     }},
-    {MenuId::OptimizeVortak,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables&) { OptimizeVortak(s.current()); });
-     }},
-    {MenuId::Invert,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables&) { InvertScreen(s.current()); });
-     }},
-    {MenuId::SplitExport, SplitExportCommand},
-    {MenuId::FindContour,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables&) { FindContour(s.current(), s.scratch); });
-     }},
-    {MenuId::CreateMask,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables& tables) {
-         CreateMask(s.current(), s.scratch, tables);
-       });
-     }},
-    {MenuId::MirrorHorizontal,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables& tables) {
-         MirrorHorizontal(s.current(), tables);
-       });
-     }},
-    {MenuId::MirrorVertical,
-     [](Editor& e, Toolkit& t) {
-       RunScreenOperation(e, t, [](WorkScreens& s, const ScreenTables& tables) {
-         MirrorVertical(s.current(), tables);
-       });
-     }},
-    {MenuId::Undo,
-     [](Editor& e, Toolkit& t) {
-       RestoreUndoSnapshot(e.screens);
-       Redraw(e, t);
-     }},
-    {MenuId::ViewNormal, [](Editor& e, Toolkit& t) { SelectView(e, t, ControlId::ViewNormalOption); }},
-    {MenuId::ViewInk, [](Editor& e, Toolkit& t) { SelectView(e, t, ControlId::ViewInkOption); }},
-    {MenuId::ViewPaper, [](Editor& e, Toolkit& t) { SelectView(e, t, ControlId::ViewPaperOption); }},
+constexpr MenuEntry Command(MenuId id, void (*command)(Editor&, Toolkit&)) { return {id, false, command, nullptr}; }
+consteval MenuEntry Operation(MenuId id, OperationKind kind) { return {id, true, nullptr, &OperationOfKind(kind)}; }
+
+void Quit(Editor& e, Toolkit&) { e.quitRequested = true; }
+void Undo(Editor& e, Toolkit& t) {
+  RestoreUndoSnapshot(e.screens);
+  Redraw(e, t);
+}
+void ViewNormal(Editor& e, Toolkit& t) { SelectView(e, t, ControlId::ViewNormalOption); }
+void ViewInk(Editor& e, Toolkit& t) { SelectView(e, t, ControlId::ViewInkOption); }
+void ViewPaper(Editor& e, Toolkit& t) { SelectView(e, t, ControlId::ViewPaperOption); }
+
+// Indexed by menu id: one row for each, in id order.
+constexpr std::array<MenuEntry, kMenuIdCount> kMenuTable{{
+    Command(MenuId::Open, OpenScreenCommand),
+    Command(MenuId::Save, SaveCommand),
+    Command(MenuId::SaveAs, SaveAsCommand),
+    Command(MenuId::Quit, Quit),
+    Operation(MenuId::OptimizeOld, OperationKind::OptimizeOld),
+    Operation(MenuId::OptimizeVortak, OperationKind::OptimizeVortak),
+    Operation(MenuId::Invert, OperationKind::Invert),
+    Command(MenuId::SplitExport, SplitExportCommand),
+    Operation(MenuId::FindContour, OperationKind::Contour),
+    Operation(MenuId::CreateMask, OperationKind::Mask),
+    Operation(MenuId::MirrorHorizontal, OperationKind::MirrorHorizontal),
+    Operation(MenuId::MirrorVertical, OperationKind::MirrorVertical),
+    Command(MenuId::Undo, Undo),
+    Command(MenuId::ViewNormal, ViewNormal),
+    Command(MenuId::ViewInk, ViewInk),
+    Command(MenuId::ViewPaper, ViewPaper),
 }};
+
+constexpr bool EveryMenuIdHasItsRow() {
+  for (std::size_t i = 0; i < kMenuTable.size(); ++i)
+    if (static_cast<std::size_t>(kMenuTable[i].id) != i) return false;
+  return true;
+}
+static_assert(EveryMenuIdHasItsRow(), "kMenuTable needs one row per menu id, in id order");
 
 struct ControlReport {
   ControlId control;
@@ -105,7 +96,7 @@ void RightPress(Editor& e, Toolkit& t, const ControlReport& r) { PressCanvasCell
 void Motion(Editor& e, Toolkit& t, const ControlReport& r) { TrackCanvasPointer(e, t, r.x, r.y); }
 void PickColour(Editor&, Toolkit& t, const ControlReport& r) { PickOperandColour(t, r.control); }
 
-const std::array<ControlEntry, 15> kControlTable{{
+const auto kControlTable = std::to_array<ControlEntry>({
     {ControlId::B1ColourCombo, false, ControlEventType::Change, PickColour},
     {ControlId::B2ColourCombo, false, ControlEventType::Change, PickColour},
     {ControlId::TrdList, false, ControlEventType::DoubleClick,
@@ -127,18 +118,18 @@ const std::array<ControlEntry, 15> kControlTable{{
     {ControlId::ColourCanvas, false, ControlEventType::RightButtonDown, RightPress},
     {ControlId::BitmapCanvas, false, ControlEventType::MouseMove, Motion},
     {ControlId::ColourCanvas, false, ControlEventType::MouseMove, Motion},
-}};
+});
 
 struct DropEntry {
   ControlId control;
   void (*handler)(Editor&, Toolkit&, std::string_view);
 };
 
-const std::array<DropEntry, 3> kDropTable{{
+const auto kDropTable = std::to_array<DropEntry>({
     {ControlId::BitmapCanvas, DropScreenFile},
     {ControlId::ColourCanvas, DropScreenFile},
     {ControlId::TrdList, DropTrdImage},
-}};
+});
 
 // Any event but a pointer motion may change the title or what it shows (the
 // cell's attribute, the file name): the next motion writes it again.
@@ -150,26 +141,7 @@ void ForgetStatusTitle(Editor& editor) {
 }  // namespace
 
 const std::vector<MenuItem>& MenuBarItems() {
-  static const std::vector<MenuItem> items{
-      {"File", 0, "Open..\tCtrl+O"},
-      {"File", 1, "Save\tCtrl+S"},
-      {"File", 2, "Save As.."},
-      {"File", -1, ""},
-      {"File", 3, "Quit\tCtrl+Q"},
-      {"Operations", 4, "Optimize(old)"},
-      {"Operations", 5, "Optimize(vortak)"},
-      {"Operations", 6, "Invert"},
-      {"Operations", 7, "Split picture+attributes"},
-      {"Operations", 8, "Find contour"},
-      {"Operations", 9, "Create Mask"},
-      {"Operations", -1, ""},
-      {"Operations", 10, "Mirror Horisontal"},
-      {"Operations", 11, "Mirror Vertical"},
-      {"View", 13, "Normal\tAlt+1"},
-      {"View", 14, "ink\tAlt+2"},
-      {"View", 15, "paper\tAlt+3"},
-      {"", 12, "Undo"},
-  };
+  static const std::vector<MenuItem> items(kMenuBarItems.begin(), kMenuBarItems.end());
   return items;
 }
 
@@ -180,11 +152,12 @@ void StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string
 
 void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId) {
   ForgetStatusTitle(editor);
-  for (const MenuEntry& entry : kMenuTable) {
-    if (static_cast<int>(entry.id) == menuId) {
-      entry.handler(editor, toolkit);
-      return;
-    }
+  if (menuId < 0 || menuId >= kMenuIdCount) return;
+  const MenuEntry& entry = kMenuTable[static_cast<std::size_t>(menuId)];
+  if (entry.runsOperation) {
+    RunScreenOperation(editor, toolkit, StepOf(*entry.operation));
+  } else {
+    entry.command(editor, toolkit);
   }
 }
 

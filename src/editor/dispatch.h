@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "editor/ids.h"
+#include "editor/menu_bar.h"
 
 namespace kelmarin {
 
 struct Editor;
 class Toolkit;
-
-inline constexpr std::string_view kWindowTitle = "Kelmarin 1.0h";
 
 struct Event {
   EventKind kind = EventKind::Menu;
@@ -25,12 +24,7 @@ struct Event {
   std::string text;  // dropped paths, separated by line feeds
 };
 
-// The menu bar: one entry per item, in order; an empty label is a separator.
-struct MenuItem {
-  std::string_view menu;  // the drop-down it belongs to; empty for a command on the bar itself
-  int id;                 // -1 for a separator
-  std::string_view label;
-};
+// The menu bar's items (editor/menu_bar.h), as a list.
 const std::vector<MenuItem>& MenuBarItems();
 
 // Start-up after the window exists: the command-line load, then the tables.

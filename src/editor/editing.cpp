@@ -3,16 +3,13 @@
 #include <charconv>
 
 #include "display/render.h"
-#include "editor/dispatch.h"
 #include "editor/editor.h"
+#include "editor/layout.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
 
 namespace kelmarin {
 namespace {
-
-constexpr int kColumns = 32;
-constexpr int kRows = 24;
 
 // A report outside the canvas names no cell; it is ignored rather than
 // taken to the nearest cell, so nothing outside the screen is ever touched.
@@ -26,7 +23,7 @@ void PressCanvasCell(Editor& editor, Toolkit& toolkit, int x, int y, MouseButton
   if (!InsideCanvas(x, y)) return;
   const int col = x >> 4;
   const int row = y >> 4;
-  const int last = button == MouseButton::Right ? kColumns - 1 : col;
+  const int last = button == MouseButton::Right ? kScreenColumns - 1 : col;
   for (int c = col; c <= last; ++c) FlipCell(editor.screens.current(), c, row);
   RenderScreenViews(editor, toolkit, col, row);
 }
@@ -80,7 +77,7 @@ std::string FormatStatusTitle(int col, int row, std::uint8_t attribute, std::str
 void RefreshStatusTitle(Editor& editor, Toolkit& toolkit) {
   const int col = editor.pointerCol;
   const int row = editor.pointerRow;
-  if (col < 0 || row < 0 || col >= kColumns || row >= kRows) return;
+  if (col < 0 || row < 0 || col >= kScreenColumns || row >= kScreenRows) return;
   const std::uint8_t attribute = editor.screens.current()[AttributeOffset(col, row)];
   toolkit.SetWindowTitle(FormatStatusTitle(col, row, attribute, editor.document.CurrentFileName));
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "display/render.h"
-#include "editor/picture_import.h"
+#include "editor/import_preview.h"
 #include "files/document.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
@@ -28,8 +28,9 @@ struct ShownViews {
   int highlightRow = -1;
 };
 
-inline constexpr int kTrdPreviewWidth = 256;
-inline constexpr int kTrdPreviewHeight = 192;
+// The disk-image preview shows a screen at its own size.
+inline constexpr int kTrdPreviewWidth = kScreenWidth;
+inline constexpr int kTrdPreviewHeight = kScreenHeight;
 
 // What the rows of TrdList stand for when they list an SCL archive, whose
 // rows cannot say where an entry's data begins: the index and data offset of

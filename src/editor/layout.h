@@ -14,6 +14,9 @@
 
 namespace kelmarin {
 
+// The window's title, and the start of the status title a pointer motion writes.
+inline constexpr std::string_view kWindowTitle = "Kelmarin 1.0h";
+
 inline constexpr int kWindowLeft = 381;  // outer top-left corner on the screen
 inline constexpr int kWindowTop = 118;
 inline constexpr int kClientWidth = 1073;  // the area below the menu bar
@@ -72,7 +75,7 @@ struct ControlLayout {
 };
 
 // Creation order: the "Image" page first, then the "TRD" page.
-inline constexpr std::array<ControlLayout, 15> kControlTable{{
+inline constexpr auto kControlTable = std::to_array<ControlLayout>({
     {ControlId::BitmapCanvas, "BitmapCanvas", ControlKind::Canvas, kImageTab, 0, 20, 512, 384, "",
      "pixels: left click flips a cell, right click the rest of its row", false},
     {ControlId::ColourCanvas, "ColourCanvas", ControlKind::Canvas, kImageTab, 530, 20, 512, 384, "",
@@ -101,7 +104,7 @@ inline constexpr std::array<ControlLayout, 15> kControlTable{{
      false},
     {ControlId::ScreensOnlyCheck, "ScreensOnlyCheck", ControlKind::CheckBox, kTrdTab, 650, 0, 40, 20, "f",
      "filter only screens", true},
-}};
+});
 
 // The border drawn around a framed canvas, outside its picture.
 inline constexpr int kCanvasFrameWidth = 1;
@@ -120,9 +123,9 @@ struct ListColumn {
   int width;
 };
 
-inline constexpr std::array<ListColumn, 6> kTrdListColumns{{
+inline constexpr auto kTrdListColumns = std::to_array<ListColumn>({
     {"Name", 100}, {"T", 40}, {"StA", 50}, {"Size", 50}, {"Trk", 40}, {"Sect", 40},
-}};
+});
 
 // The colour drop-downs: one item per colour number, each painted as a swatch
 // of full-level colour, inset by one pixel.

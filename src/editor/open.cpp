@@ -6,6 +6,7 @@
 #include "editor/picture_import.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
+#include "files/input_file.h"
 #include "files/load.h"
 
 namespace kelmarin {
@@ -50,8 +51,12 @@ void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::st
 // A file that is not screen-sized: a container is listed, a picture is
 // imported, anything else is refused. Containers are asked first: a TRD
 // image's first bytes are a file name, which may look like a BMP's start.
+// The file is opened once for both questions.
 void OpenOtherFile(Editor& editor, Toolkit& toolkit, const std::string& path) {
-  if (OpenContainer(editor, toolkit, path) || ImportPictureFile(editor, toolkit, path)) return;
+  InputFile file;
+  if (file.Open(path) &&
+      (OpenContainer(editor, toolkit, path, file) || ImportPictureFile(editor, toolkit, path, file)))
+    return;
   toolkit.ShowMessage("Error", kNotAScreen);
 }
 

@@ -24,4 +24,10 @@ void RunScreenOperation(Editor& editor, Toolkit& toolkit, ControlledScreenTransf
   ScreenOperationFrame(editor, toolkit, [&] { transform(editor.screens, editor.tables, toolkit); });
 }
 
+void RunScreenOperation(Editor& editor, Toolkit& toolkit, const OperationStep& step) {
+  ScreenOperationFrame(editor, toolkit, [&] {
+    ApplyOperationStep(step, editor.screens.current(), editor.screens.scratch, editor.tables);
+  });
+}
+
 }  // namespace kelmarin

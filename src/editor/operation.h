@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/screen.h"
+#include "ops/operation_list.h"
 
 namespace kelmarin {
 
@@ -18,5 +19,7 @@ using ControlledScreenTransform = void (*)(WorkScreens& screens, const ScreenTab
 
 void RunScreenOperation(Editor& editor, Toolkit& toolkit, ScreenTransform transform);
 void RunScreenOperation(Editor& editor, Toolkit& toolkit, ControlledScreenTransform transform);
+// One step of the ops library's list on the current screen.
+void RunScreenOperation(Editor& editor, Toolkit& toolkit, const OperationStep& step);
 
 }  // namespace kelmarin

@@ -1,9 +1,7 @@
 #include "editor/picture_import.h"
 
 #include <array>
-#include <filesystem>
 #include <span>
-#include <system_error>
 #include <vector>
 
 #include "editor/editing.h"
@@ -11,7 +9,7 @@
 #include "editor/toolkit.h"
 #include "editor/views.h"
 #include "files/file_io.h"
-#include "files/load.h"
+#include "files/input_file.h"
 #include "import/image_file.h"
 #include "model/screen.h"
 
@@ -22,59 +20,51 @@ namespace {
 // header size field.
 constexpr std::size_t kSignatureBytes = 32;
 
-bool IsRegularFile(const std::string& path) {
-  std::error_code error;
-  return !path.empty() && std::filesystem::is_regular_file(path, error) && !error;
-}
-
 void Refuse(Toolkit& toolkit, const std::string& path, const std::string& reason) {
   toolkit.ShowMessage("Error", std::string(kPictureRefused) + "\n" + path + "\n" + reason);
 }
 
 }  // namespace
 
-ImportOptions ImportOptionsFor(const ImportChoices& choices) {
-  ImportOptions options;
-  options.fit = choices.fit;
-  options.dither = choices.dither;
-  options.bright = choices.bright;
-  return options;
-}
-
-bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path) {
-  // A folder or a pipe would open, then read nothing or wait for ever.
-  if (!IsRegularFile(path)) return false;
+bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file) {
   std::array<std::uint8_t, kSignatureBytes> start{};
   std::size_t got = 0;
-  if (!ReadFileBytes(path, 0, start, got) || !DetectImageFormat(std::span(start).first(got))) return false;
+  if (!file.ReadAt(0, start, got) || !DetectImageFormat(std::span(start).first(got))) return false;
 
-  // Read as kelmarin-cli import reads it, so both take the same pictures.
-  std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!ReadWholeFile(path, bytes, error, kPictureFileLimit)) {
-    Refuse(toolkit, path, "the file " + error);
+  // The same limit as kelmarin-cli import's, so both take the same pictures.
+  const std::intmax_t size = file.Size();
+  if (size < 0 || static_cast<std::uintmax_t>(size) > kPictureFileLimit.bytes) {
+    Refuse(toolkit, path, "the file is " + std::to_string(size) + " bytes" + kPictureFileLimit.refusal);
     return true;
   }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!file.ReadAt(0, bytes, got)) {
+    Refuse(toolkit, path, "the file cannot be read");
+    return true;
+  }
+  bytes.resize(got);
 
   const ImportOptions defaults;
   DecodedImage picture;
+  std::string error;
   if (!DecodeImage(bytes, defaults.border, picture, error)) {
     Refuse(toolkit, path, error);
     return true;
   }
   bytes = {};
 
+  // The dialog's previews and the screen OK takes come from one preview:
+  // the choice confirmed is the one last shown, so OK converts nothing more.
+  ImportPreview preview(picture);
   ImportChoices choices = editor.importChoices;
-  if (!toolkit.RunImportDialog(picture, choices)) return true;
-  ImportWork work;
-  ScreenImage screen{};
-  if (!ImportPicture(picture.pixels.data(), picture.width, picture.height, ImportOptionsFor(choices), work, screen,
-                     error)) {
+  if (!toolkit.RunImportDialog(preview, choices)) return true;
+  const ScreenImage* screen = preview.ScreenFor(choices, error);
+  if (screen == nullptr) {
     Refuse(toolkit, path, error);
     return true;
   }
   editor.importChoices = choices;
-  editor.screens.current() = screen;
+  editor.screens.current() = *screen;
   // The screen was made here: Save asks where it goes, starting at the picture.
   editor.document.sourceKind = SourceKind::None;
   editor.document.CurrentFileName = path;

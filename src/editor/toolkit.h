@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "editor/ids.h"
-#include "editor/picture_import.h"
+#include "editor/import_preview.h"
 
 namespace kelmarin {
-
-struct DecodedImage;
 
 struct FileDialogResult {
   std::string path;  // empty when the dialog was cancelled
@@ -44,10 +42,10 @@ class Toolkit {
 
   virtual void ShowTab(int tab) = 0;
 
-  // The import dialog for a decoded picture, opening with the choices given
-  // and showing what they make of it; true on OK, with the choices made,
-  // false on Cancel with them untouched.
-  virtual bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) = 0;
+  // The import dialog for the preview's picture, opening with the choices
+  // given and showing the screen the preview makes for each choice shown;
+  // true on OK, with the choices made, false on Cancel with them untouched.
+  virtual bool RunImportDialog(ImportPreview& preview, ImportChoices& choices) = 0;
 
   // The pixels of a canvas (owned by the Editor) changed; show them.
   virtual void CanvasChanged(ControlId canvas) = 0;

@@ -16,14 +16,14 @@ void RenderScreenViews(Editor& editor, Toolkit& toolkit, int cursorCol, int curs
   const bool grid = toolkit.IsChecked(ControlId::GridCheck);
   RenderEditorViews(editor.screens.current(), mode, grid, cursorCol, cursorRow, editor.bitmapCanvas,
                     editor.colourCanvas);
-  const bool onScreen = cursorCol >= 0 && cursorCol < 32 && cursorRow >= 0 && cursorRow < 24;
+  const bool onScreen = cursorCol >= 0 && cursorCol < kScreenColumns && cursorRow >= 0 && cursorRow < kScreenRows;
   editor.shownViews = {true, mode, grid, onScreen ? cursorCol : -1, onScreen ? cursorRow : -1};
   toolkit.CanvasChanged(ControlId::BitmapCanvas);
   toolkit.CanvasChanged(ControlId::ColourCanvas);
 }
 
 void ShowHighlightedCell(Editor& editor, Toolkit& toolkit, int col, int row) {
-  if (col < 0 || col >= 32 || row < 0 || row >= 24) col = row = -1;  // no cell: no highlight
+  if (col < 0 || col >= kScreenColumns || row < 0 || row >= kScreenRows) col = row = -1;  // no cell: no highlight
   ShownViews& shown = editor.shownViews;
   const ViewMode mode = CurrentViewMode(toolkit);
   const bool grid = toolkit.IsChecked(ControlId::GridCheck);

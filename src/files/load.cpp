@@ -1,19 +1,20 @@
 #include "files/load.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "files/input_file.h"
 
 namespace kelmarin {
 
 std::intmax_t RegularFileSize(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path p(path);
-  if (!std::filesystem::is_regular_file(p, error) || error) return -1;
-  const std::uintmax_t size = std::filesystem::file_size(p, error);
-  if (error) return -1;
-  return static_cast<std::intmax_t>(size);
+  // One stat answers both questions: is it a regular file, and its size.
+  NoteReadCall(ReadCall::Stat);
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<std::intmax_t>(status.st_size);
 }
 
 std::string FirstDroppedPath(std::string_view paths) {
@@ -23,6 +24,7 @@ std::string FirstDroppedPath(std::string_view paths) {
 bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into,
                    std::size_t& got) {
   got = 0;
+  NoteReadCall(ReadCall::Open);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   if (offset <= static_cast<std::uint64_t>(LONG_MAX) &&

@@ -226,7 +226,7 @@ constexpr std::size_t kCellPoints = 3 * 64;
 void FillDistances(const float* points, int col, int row, const Tables& t, int m, CellDistances& cell) {
   // Copied out, so the compiler knows they do not overlap the distances.
   alignas(16) float px[64], py[64], pz[64];
-  const float* from = points + std::size_t(row * 32 + col) * kCellPoints;
+  const float* from = points + std::size_t(row * kScreenColumns + col) * kCellPoints;
   std::copy_n(from, 64, px);
   std::copy_n(from + 64, 64, py);
   std::copy_n(from + 128, 64, pz);
@@ -382,7 +382,7 @@ void PreparePoints(const std::uint32_t* picture, int m, const Tables& t, ImportW
         point = m == 0 ? LabOf(rgb, t) : RgbOf(rgb);
         last = rgb;
       }
-      float* cell = work.points.data() + std::size_t((y / 8) * 32 + x / 8) * kCellPoints;
+      float* cell = work.points.data() + std::size_t((y / 8) * kScreenColumns + x / 8) * kCellPoints;
       const std::size_t k = std::size_t((y % 8) * 8 + x % 8);
       cell[k] = point.x;
       cell[64 + k] = point.y;
@@ -403,8 +403,8 @@ void ConvertExact(const ImportOptions& options, const Tables& t, int m, ImportWo
   CellDistances cell;
   bool sides[64];
   CellPair hint;
-  for (int row = 0; row < 24; ++row) {
-    for (int col = 0; col < 32; ++col) {
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenColumns; ++col) {
       FillDistances(work.points.data(), col, row, t, m, cell);
       const CellPair pair = ChoosePair(cell, options.bright, false, t, m, hint);
       hint = pair;
@@ -419,10 +419,11 @@ void ConvertExact(const ImportOptions& options, const Tables& t, int m, ImportWo
 void ConvertDithered(const ImportOptions& options, const Tables& t, int m, ImportWork& work, ScreenImage& screen) {
   CellDistances cell;
   CellPair pairs[kCells];
-  for (int row = 0; row < 24; ++row)
-    for (int col = 0; col < 32; ++col) {
+  for (int row = 0; row < kScreenRows; ++row)
+    for (int col = 0; col < kScreenColumns; ++col) {
       FillDistances(work.points.data(), col, row, t, m, cell);
-      pairs[row * 32 + col] = ChoosePair(cell, options.bright, true, t, m, pairs[std::max(row * 32 + col - 1, 0)]);
+      const int at = row * kScreenColumns + col;
+      pairs[at] = ChoosePair(cell, options.bright, true, t, m, pairs[std::max(at - 1, 0)]);
     }
 
   // Each cell's pair in linear RGB: the low colour, the step to the high
@@ -459,7 +460,7 @@ void ConvertDithered(const ImportOptions& options, const Tables& t, int m, Impor
     for (int y = 0; y < kImportHeight; ++y)
       for (int x = 0; x < kImportWidth; ++x) {
         const std::size_t i = std::size_t(y) * kImportWidth + std::size_t(x);
-        const float position = along(&work.linear[i * 3], linearPairs[(y / 8) * 32 + x / 8]);
+        const float position = along(&work.linear[i * 3], linearPairs[(y / 8) * kScreenColumns + x / 8]);
         const float threshold = (static_cast<float>(t.bayer[std::size_t(y & 7)][std::size_t(x & 7)]) + 0.5f) / 64.0f;
         sideOf[i] = position > threshold ? 1 : 0;
       }
@@ -474,7 +475,7 @@ void ConvertDithered(const ImportOptions& options, const Tables& t, int m, Impor
       const int step = leftToRight ? 1 : -1;
       for (int n = 0; n < kImportWidth; ++n) {
         const int x = leftToRight ? n : kImportWidth - 1 - n;
-        const LinearPair& lp = linearPairs[(y / 8) * 32 + x / 8];
+        const LinearPair& lp = linearPairs[(y / 8) * kScreenColumns + x / 8];
         const std::size_t i = std::size_t(y) * kImportWidth + std::size_t(x);
         const float* source = &work.linear[i * 3];
         float* e = here + std::size_t(x + 1) * 3;
@@ -503,11 +504,11 @@ void ConvertDithered(const ImportOptions& options, const Tables& t, int m, Impor
     }
   }
   bool sides[64];
-  for (int row = 0; row < 24; ++row)
-    for (int col = 0; col < 32; ++col) {
+  for (int row = 0; row < kScreenRows; ++row)
+    for (int col = 0; col < kScreenColumns; ++col) {
       for (int k = 0; k < 64; ++k)
         sides[k] = sideOf[std::size_t(row * 8 + k / 8) * kImportWidth + std::size_t(col * 8 + k % 8)] != 0;
-      WriteCell(pairs[row * 32 + col], sides, col, row, screen);
+      WriteCell(pairs[row * kScreenColumns + col], sides, col, row, screen);
     }
 }
 

@@ -60,8 +60,8 @@ enum class ImportDither { None, Ordered, Diffusion };
 enum class ImportMetric { Perceptual, Rgb };
 enum class ImportBright { PerCell, Off, On };
 
-inline constexpr int kImportWidth = 256;
-inline constexpr int kImportHeight = 192;
+inline constexpr int kImportWidth = kScreenWidth;
+inline constexpr int kImportHeight = kScreenHeight;
 inline constexpr std::size_t kImportPixels = std::size_t(kImportWidth) * kImportHeight;
 inline constexpr int kImportPaletteSize = 15;
 

@@ -10,6 +10,14 @@
 
 namespace kelmarin {
 
+// The screen's geometry: 32 x 24 attribute cells of 8 x 8 pixels, so
+// 256 x 192 pixels.
+inline constexpr int kScreenColumns = 32;
+inline constexpr int kScreenRows = 24;
+inline constexpr int kCellPixels = 8;
+inline constexpr int kScreenWidth = kScreenColumns * kCellPixels;
+inline constexpr int kScreenHeight = kScreenRows * kCellPixels;
+
 inline constexpr std::size_t kScreenSize = 6912;
 inline constexpr std::size_t kBitmapSize = 6144;
 inline constexpr std::size_t kAttributeSize = 768;
@@ -40,7 +48,7 @@ struct WorkScreens {
 };
 
 struct ScreenTables {
-  std::array<std::uint16_t, 192> LineAddressTable{};
+  std::array<std::uint16_t, kScreenHeight> LineAddressTable{};
   std::array<std::uint8_t, 256> BitReverseTable{};
 };
 
@@ -57,7 +65,7 @@ constexpr std::uint16_t CellLineOffset(int col, int row, int k) {
 }
 
 constexpr std::uint16_t AttributeOffset(int col, int row) {
-  return static_cast<std::uint16_t>(kAttributeStart + row * 32 + col);
+  return static_cast<std::uint16_t>(kAttributeStart + row * kScreenColumns + col);
 }
 
 // One pixel line down in the interleaved layout; from line 191 it steps to

@@ -1,37 +1,10 @@
 #include "ops/operation_list.h"
 
-#include <array>
-
 #include "ops/bitmap.h"
 #include "ops/optimize.h"
 
 namespace kelmarin {
 namespace {
-
-struct NamedOperation {
-  std::string_view name;
-  OperationKind kind;
-  ByteOperation byteOperation;
-  int operands;        // 0, 1 (b2 only) or 2 (b1 and b2)
-  std::string_view form;
-};
-
-constexpr std::array<NamedOperation, 14> kOperations{{
-    {"optimize-old", OperationKind::OptimizeOld, ByteOperation::None, 0, "optimize-old"},
-    {"optimize-vortak", OperationKind::OptimizeVortak, ByteOperation::None, 0, "optimize-vortak"},
-    {"invert", OperationKind::Invert, ByteOperation::None, 0, "invert"},
-    {"contour", OperationKind::Contour, ByteOperation::None, 0, "contour"},
-    {"mask", OperationKind::Mask, ByteOperation::None, 0, "mask"},
-    {"mirror-h", OperationKind::MirrorHorizontal, ByteOperation::None, 0, "mirror-h"},
-    {"mirror-v", OperationKind::MirrorVertical, ByteOperation::None, 0, "mirror-v"},
-    {"replace", OperationKind::Byte, ByteOperation::Replace, 2, "replace:B1:B2"},
-    {"and", OperationKind::Byte, ByteOperation::And, 1, "and:B2"},
-    {"or", OperationKind::Byte, ByteOperation::Or, 1, "or:B2"},
-    {"xor", OperationKind::Byte, ByteOperation::Xor, 1, "xor:B2"},
-    {"ink", OperationKind::Byte, ByteOperation::ChangeInk, 2, "ink:B1:B2"},
-    {"paper", OperationKind::Byte, ByteOperation::ChangePaper, 2, "paper:B1:B2"},
-    {"both", OperationKind::Byte, ByteOperation::ChangeBoth, 2, "both:B1:B2"},
-}};
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -110,40 +83,61 @@ bool ParseOperationList(std::string_view text, std::vector<OperationStep>& steps
 }
 
 std::string_view OperationListHelp() {
-  return "optimize-old, optimize-vortak, invert, contour, mask, mirror-h, mirror-v, "
-         "replace:B1:B2, and:B2, or:B2, xor:B2, ink:B1:B2, paper:B1:B2, both:B1:B2";
+  static const std::string help = [] {
+    std::string text;
+    for (const NamedOperation& operation : kOperations) {
+      if (!text.empty()) text += ", ";
+      text += operation.form;
+    }
+    return text;
+  }();
+  return help;
+}
+
+namespace {
+
+// Shared by the two entry points below and inlined into the loop of the
+// second, so a list costs no call per step more than the transforms'.
+inline void ApplyStep(const OperationStep& step, ScreenImage& screen, ScreenImage& scratch,
+                      const ScreenTables& tables) {
+  switch (step.kind) {
+    case OperationKind::OptimizeOld:
+      OptimizeOld(screen);
+      break;
+    case OperationKind::OptimizeVortak:
+      OptimizeVortak(screen);
+      break;
+    case OperationKind::Invert:
+      InvertScreen(screen);
+      break;
+    case OperationKind::Contour:
+      FindContour(screen, scratch);
+      break;
+    case OperationKind::Mask:
+      CreateMask(screen, scratch, tables);
+      break;
+    case OperationKind::MirrorHorizontal:
+      MirrorHorizontal(screen, tables);
+      break;
+    case OperationKind::MirrorVertical:
+      MirrorVertical(screen, tables);
+      break;
+    case OperationKind::Byte:
+      ApplyByteOperation(screen, static_cast<int>(step.byteOperation), step.b1, step.b2);
+      break;
+  }
+}
+
+}  // namespace
+
+void ApplyOperationStep(const OperationStep& step, ScreenImage& screen, ScreenImage& scratch,
+                        const ScreenTables& tables) {
+  ApplyStep(step, screen, scratch, tables);
 }
 
 void ApplyOperationSteps(std::span<const OperationStep> steps, ScreenImage& screen, ScreenImage& scratch,
                          const ScreenTables& tables) {
-  for (const OperationStep& step : steps) {
-    switch (step.kind) {
-      case OperationKind::OptimizeOld:
-        OptimizeOld(screen);
-        break;
-      case OperationKind::OptimizeVortak:
-        OptimizeVortak(screen);
-        break;
-      case OperationKind::Invert:
-        InvertScreen(screen);
-        break;
-      case OperationKind::Contour:
-        FindContour(screen, scratch);
-        break;
-      case OperationKind::Mask:
-        CreateMask(screen, scratch, tables);
-        break;
-      case OperationKind::MirrorHorizontal:
-        MirrorHorizontal(screen, tables);
-        break;
-      case OperationKind::MirrorVertical:
-        MirrorVertical(screen, tables);
-        break;
-      case OperationKind::Byte:
-        ApplyByteOperation(screen, static_cast<int>(step.byteOperation), step.b1, step.b2);
-        break;
-    }
-  }
+  for (const OperationStep& step : steps) ApplyStep(step, screen, scratch, tables);
 }
 
 }  // namespace kelmarin

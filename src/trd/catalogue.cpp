@@ -9,14 +9,24 @@ namespace kelmarin {
 TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> b) {
   TrdCatalogueEntry e;
   if (b.size() < kTrdEntrySize) return e;
-  std::copy_n(b.begin(), 8, e.name.begin());
-  e.type = b[8];
-  e.start = ReadLittleEndian16(b, 9);
-  e.length = ReadLittleEndian16(b, 11);
-  e.sectors = b[13];
-  e.firstSector = b[14];
-  e.firstTrack = b[15];
+  std::copy_n(b.begin() + trd_entry::kName, trd_entry::kNameSize, e.name.begin());
+  e.type = b[trd_entry::kType];
+  e.start = ReadLittleEndian16(b, trd_entry::kStart);
+  e.length = ReadLittleEndian16(b, trd_entry::kLength);
+  e.sectors = b[trd_entry::kSectors];
+  e.firstSector = b[trd_entry::kFirstSector];
+  e.firstTrack = b[trd_entry::kFirstTrack];
   return e;
+}
+
+void WriteTrdEntry(const TrdCatalogueEntry& e, std::span<std::uint8_t> b) {
+  std::copy(e.name.begin(), e.name.end(), b.begin() + trd_entry::kName);
+  b[trd_entry::kType] = e.type;
+  WriteLittleEndian16(b, trd_entry::kStart, e.start);
+  WriteLittleEndian16(b, trd_entry::kLength, e.length);
+  b[trd_entry::kSectors] = e.sectors;
+  b[trd_entry::kFirstSector] = e.firstSector;
+  b[trd_entry::kFirstTrack] = e.firstTrack;
 }
 
 std::size_t CountTrdEntries(std::span<const std::uint8_t> bytes) {

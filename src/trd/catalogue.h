@@ -23,6 +23,19 @@ inline constexpr std::size_t kTrdCatalogueBytes = kTrdTrackSize;  // all of trac
 inline constexpr std::size_t kTrdMaxEntries = kTrdCatalogueBytes / kTrdEntrySize;
 inline constexpr std::uint16_t kScreenLength = static_cast<std::uint16_t>(kScreenSize);
 
+// Where each field of a 16-byte catalogue entry lies; the reader and the
+// writer below are the only code that spells them out.
+namespace trd_entry {
+inline constexpr std::size_t kName = 0;  // 8 bytes, blank-padded
+inline constexpr std::size_t kNameSize = 8;
+inline constexpr std::size_t kType = 8;
+inline constexpr std::size_t kStart = 9;    // little-endian 16 bits
+inline constexpr std::size_t kLength = 11;  // little-endian 16 bits
+inline constexpr std::size_t kSectors = 13;
+inline constexpr std::size_t kFirstSector = 14;
+inline constexpr std::size_t kFirstTrack = 15;
+}  // namespace trd_entry
+
 struct TrdCatalogueEntry {
   std::array<std::uint8_t, 8> name{};
   std::uint8_t type = 0;
@@ -39,6 +52,10 @@ struct TrdCatalogueEntry {
 
 // entryBytes must hold at least 16 bytes.
 TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> entryBytes);
+
+// The entry's 16 bytes, as ParseTrdEntry reads them, into the start of
+// entryBytes (which must hold at least 16).
+void WriteTrdEntry(const TrdCatalogueEntry& entry, std::span<std::uint8_t> entryBytes);
 
 // How many entries the bytes read from the image's start hold: the whole
 // 16-byte entries before the first whose first byte is 0.

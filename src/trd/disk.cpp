@@ -322,13 +322,15 @@ void WriteScreenFile(std::span<std::uint8_t> image, const TrdDiskInfo& info, std
   std::copy(screen.begin(), screen.end(), image.begin() + std::ptrdiff_t(first) * std::ptrdiff_t(kTrdSectorSize));
 
   const std::size_t slot = slotIndex * kTrdEntrySize;
-  std::copy(name.begin(), name.end(), image.begin() + static_cast<std::ptrdiff_t>(slot));
-  image[slot + 8] = 'C';
-  WriteLittleEndian16(image, slot + 9, kScreenStartAddress);
-  WriteLittleEndian16(image, slot + 11, kScreenLength);
-  image[slot + 13] = kScreenSectors;
-  image[slot + 14] = info.firstFreeSector;
-  image[slot + 15] = info.firstFreeTrack;
+  TrdCatalogueEntry entry;
+  entry.name = name;
+  entry.type = 'C';
+  entry.start = kScreenStartAddress;
+  entry.length = kScreenLength;
+  entry.sectors = kScreenSectors;
+  entry.firstSector = info.firstFreeSector;
+  entry.firstTrack = info.firstFreeTrack;
+  WriteTrdEntry(entry, image.subspan(slot, kTrdEntrySize));
   if (slot + kTrdEntrySize < kTrdFileCatalogueBytes) image[slot + kTrdEntrySize] = 0;
 
   const int next = first + kScreenSectors;

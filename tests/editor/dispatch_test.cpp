@@ -86,6 +86,13 @@ TEST_F(DispatchFixture, MenuAndControlNumbersDoNotMix) {
   EXPECT_TRUE(toolkit.repaints.empty());
 }
 
+TEST_F(DispatchFixture, MenuNumbersOutsideTheTableDoNothing) {
+  // The menu table is indexed by the number: those just outside it are refused, not read.
+  for (int id : {-1, kMenuIdCount}) EXPECT_TRUE(Send(EventKind::Menu, id));
+  EXPECT_TRUE(toolkit.repaints.empty());
+  EXPECT_TRUE(toolkit.dialogs.empty());
+}
+
 TEST_F(DispatchFixture, GridAndViewOptionsRedrawOnAnyReport) {
   toolkit.checked[ControlId::GridCheck] = true;
   for (int id : {3, 12, 13, 14}) {
@@ -129,14 +136,14 @@ TEST(MenuBarItemsTest, OrderIdsAndLabels) {
   const auto& items = MenuBarItems();
   ASSERT_EQ(items.size(), 18u);
   EXPECT_EQ(items.front().label, "Open..\tCtrl+O");
-  EXPECT_EQ(items[3].id, -1);
-  EXPECT_EQ(items[11].id, -1);
+  EXPECT_EQ(items[3].id, std::nullopt);
+  EXPECT_EQ(items[11].id, std::nullopt);
   EXPECT_EQ(items[12].label, "Mirror Horisontal");
   EXPECT_EQ(items.back().menu, "");
   EXPECT_EQ(items.back().label, "Undo");
-  EXPECT_EQ(items.back().id, 12);
+  EXPECT_EQ(items.back().id, MenuId::Undo);
   for (const auto& item : items) {
-    if (item.id >= 0) {
+    if (item.id) {
       EXPECT_FALSE(item.label.empty());
     }
   }

@@ -15,6 +15,7 @@
 #include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/open.h"
+#include "files/input_file.h"
 #include "import/image_file.h"
 #include "import/image_fixtures.h"
 #include "import/screen_import.h"
@@ -56,6 +57,47 @@ ScreenImage Converted(const Bytes& file, const ImportChoices& choices) {
   EXPECT_TRUE(ImportPicture(picture.pixels.data(), picture.width, picture.height, options, work, screen, error))
       << error;
   return screen;
+}
+
+// The preview the import dialog shows and OK takes: one decoded picture,
+// each choice converted once however often it is shown.
+TEST(ImportPreview, EachChoiceIsConvertedOnceAndIsTheConvertersScreen) {
+  const Bytes png = RampPng(300, 170);
+  DecodedImage picture;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(png, 0, picture, error)) << error;
+  ImportPreview preview(picture);
+  EXPECT_EQ(&preview.Picture(), &picture);
+  const ImportChoices a{ImportFit::Fill, ImportDither::Diffusion, ImportBright::On};
+  const ImportChoices b{ImportFit::Fill, ImportDither::Ordered, ImportBright::On};  // the fitted picture kept
+  const ImportChoices c{ImportFit::Stretch, ImportDither::None, ImportBright::Off};
+  // Asked as a user going back and forth would ask.
+  const ImportChoices asked[] = {a, b, c, a, c, b};
+  const int conversionsAfter[] = {1, 2, 3, 3, 3, 3};
+  for (std::size_t i = 0; i < std::size(asked); ++i) {
+    SCOPED_TRACE(i);
+    const ScreenImage* screen = preview.ScreenFor(asked[i], error);
+    ASSERT_NE(screen, nullptr) << error;
+    EXPECT_EQ(*screen, Converted(png, asked[i]));
+    EXPECT_EQ(preview.Conversions(), conversionsAfter[i]);
+  }
+  EXPECT_NE(*preview.ScreenFor(a, error), *preview.ScreenFor(b, error));
+  EXPECT_NE(*preview.ScreenFor(a, error), *preview.ScreenFor(c, error));
+}
+
+TEST(ImportPreview, AChoiceThatCannotBeConvertedSaysWhy) {
+  const DecodedImage empty;  // no pixels: nothing to fit
+  ImportPreview preview(empty);
+  std::string error;
+  EXPECT_EQ(preview.ScreenFor({}, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  DecodedImage picture;
+  ASSERT_TRUE(DecodeImage(RampPng(20, 20), 0, picture, error)) << error;
+  ImportPreview sound(picture);
+  error.clear();
+  EXPECT_EQ(sound.ScreenFor({static_cast<ImportFit>(7), ImportDither::None, ImportBright::On}, error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(sound.Conversions(), 0);
 }
 
 struct PictureImport : ::testing::Test {
@@ -127,6 +169,33 @@ TEST_F(PictureImport, OkMakesTheScreenTheConverterMakesForTheChosenOptions) {
   // The choices differ, and so do their screens: the options reach the converter.
   EXPECT_NE(Converted(png, chosen[0]), Converted(png, chosen[1]));
   EXPECT_NE(Converted(png, chosen[1]), Converted(png, chosen[2]));
+}
+
+TEST_F(PictureImport, APictureIsOpenedOnceAndItsPreviewsServeOk) {
+  const ImportChoices a{ImportFit::Fill, ImportDither::Diffusion, ImportBright::On};
+  const ImportChoices b{ImportFit::Stretch, ImportDither::Ordered, ImportBright::Off};
+  toolkit.importPreviews = {a, b, a};  // tried, then back to the first
+  const std::function<void()> ways[] = {[&] { Open(path); }, [&] { DropScreenFile(editor, toolkit, path); }};
+  for (const auto& way : ways) {
+    toolkit.previewedScreens.clear();
+    toolkit.importAnswers.push_back(b);
+    int opens = 0;
+    int stats = 0;
+    SetReadCallHook([&](ReadCall call) { ++(call == ReadCall::Open ? opens : stats); });
+    way();
+    SetReadCallHook({});
+    // The size that tells it is no screen, then one open descriptor for the
+    // container probe, the signature and the picture's bytes.
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(stats, 2);
+    ASSERT_EQ(toolkit.previewedScreens.size(), 3u);
+    ASSERT_TRUE(toolkit.previewedScreens[0] && toolkit.previewedScreens[1]);
+    EXPECT_EQ(*toolkit.previewedScreens[0], Converted(png, a));
+    EXPECT_EQ(*toolkit.previewedScreens[1], Converted(png, b));
+    EXPECT_EQ(toolkit.previewedScreens[2], toolkit.previewedScreens[0]);
+    EXPECT_EQ(editor.screens.current(), Converted(png, b));
+    EXPECT_TRUE(toolkit.messages.empty());
+  }
 }
 
 TEST_F(PictureImport, CancelChangesNothingAndKeepsTheChoices) {

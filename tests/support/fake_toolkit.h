@@ -63,10 +63,17 @@ class FakeToolkit : public Toolkit {
   }
   void ShowTab(int tab) override { shownTabs.push_back(tab); }
   void CanvasChanged(ControlId canvas) override { repaints.push_back(canvas); }
-  // The next scripted answer: choices to confirm with, or nullopt (and no
-  // answer left) for Cancel.
-  bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) override {
+  // Shows the screens of the choices in importPreviews, as a user who tries
+  // them would, then takes the next scripted answer: choices to confirm
+  // with, or nullopt (and no answer left) for Cancel.
+  bool RunImportDialog(ImportPreview& preview, ImportChoices& choices) override {
+    const DecodedImage& picture = preview.Picture();
     importDialogs.push_back({picture.width, picture.height, picture.pixels, choices});
+    for (const ImportChoices& shown : importPreviews) {
+      std::string error;
+      const ScreenImage* screen = preview.ScreenFor(shown, error);
+      previewedScreens.push_back(screen ? std::optional<ScreenImage>(*screen) : std::nullopt);
+    }
     if (importAnswers.empty()) return false;
     const std::optional<ImportChoices> answer = importAnswers.front();
     importAnswers.pop_front();
@@ -102,6 +109,8 @@ class FakeToolkit : public Toolkit {
 
   std::deque<FileDialogResult> dialogAnswers;
   std::deque<std::optional<ImportChoices>> importAnswers;
+  std::vector<ImportChoices> importPreviews;  // asked of every import dialog, in order
+  std::vector<std::optional<ScreenImage>> previewedScreens;
   std::vector<ImportDialogCall> importDialogs;
   std::vector<DialogCall> dialogs;
   std::vector<Message> messages;

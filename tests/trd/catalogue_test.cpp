@@ -25,6 +25,17 @@ TEST(TrdCatalogue, ParsesEveryFieldLittleEndian) {
   EXPECT_EQ(ParseTrdEntry(std::span(raw).first(15)).length, 0);
 }
 
+TEST(TrdCatalogue, WritesTheBytesItParses) {
+  // Every field distinct, both bytes of the 16-bit ones distinct, so a field
+  // written to the wrong offset or in the wrong byte order shows.
+  const Bytes raw{'L', 'O', 'A', 'D', 'I', 'N', 'G', ' ', 'C', 0x34, 0x12, 0x78, 0x56, 0x1B, 0x0A, 0x9C};
+  Bytes written(18, 0xEE);
+  WriteTrdEntry(ParseTrdEntry(raw), written);
+  EXPECT_EQ(Bytes(written.begin(), written.begin() + 16), raw);
+  EXPECT_EQ(written[16], 0xEE);  // nothing past the entry
+  EXPECT_EQ(written[17], 0xEE);
+}
+
 TEST(TrdCatalogue, WalksWholeEntriesUpToTheEndMark) {
   struct Case {
     const char* what;

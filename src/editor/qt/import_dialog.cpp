@@ -68,14 +68,15 @@ QPixmap OriginalPixmap(const DecodedImage& picture) {
 
 }  // namespace
 
-ImportDialog::ImportDialog(const DecodedImage& picture, const ImportChoices& choices, QWidget* parent)
-    : QDialog(parent), picture_(picture) {
+ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices, QWidget* parent)
+    : QDialog(parent), preview_(preview) {
+  const DecodedImage& picture = preview.Picture();
   setWindowTitle(QStringLiteral("Import picture"));
   setObjectName(QStringLiteral("importDialog"));
 
   original_ = PictureLabel(QStringLiteral("importOriginal"), QStringLiteral("Picture"), this);
   original_->setPixmap(OriginalPixmap(picture));
-  preview_ = PictureLabel(QStringLiteral("importPreview"), QStringLiteral("Screen"), this);
+  shown_ = PictureLabel(QStringLiteral("importPreview"), QStringLiteral("Screen"), this);
   failure_ = new QLabel(this);
   failure_->setObjectName(QStringLiteral("importFailure"));
   failure_->hide();
@@ -106,7 +107,7 @@ ImportDialog::ImportDialog(const DecodedImage& picture, const ImportChoices& cho
   pictures->addWidget(originalCaption, 0, 0);
   pictures->addWidget(previewCaption, 0, 1);
   pictures->addWidget(original_, 1, 0);
-  pictures->addWidget(preview_, 1, 1);
+  pictures->addWidget(shown_, 1, 1);
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Fit:"), fit_);
@@ -134,27 +135,21 @@ ImportChoices ImportDialog::Choices() const {
 }
 
 void ImportDialog::ShowPreview() {
-  const ImportOptions options = ImportOptionsFor(Choices());
-  if (!fitted_ || fitFor_ != options.fit) {
-    std::string error;
-    fitted_ = FitPicture(picture_.pixels.data(), picture_.width, picture_.height, options.fit, options.border, work_,
-                         error);
-    fitFor_ = options.fit;
-    if (!fitted_) {
-      failure_->setText(FromCoreText(error));
-      failure_->show();
-      preview_->clear();
-      return;
-    }
+  std::string error;
+  const ScreenImage* screen = preview_.ScreenFor(Choices(), error);
+  if (screen == nullptr) {
+    failure_->setText(FromCoreText(error));
+    failure_->show();
+    shown_->clear();
+    return;
   }
-  // ConvertPicture reads the fitted picture and leaves it as it is.
-  ConvertPicture(work_.fitted.data(), options, work_, screen_);
+  screen_ = *screen;
   RenderPicture(screen_, PictureOptions{}, pictureWork_, canvas_);
   QImage shown(canvas_.width, canvas_.height, QImage::Format_RGB32);
   for (int y = 0; y < canvas_.height; ++y)
     std::memcpy(shown.scanLine(y), canvas_.pixels.data() + std::size_t(y) * std::size_t(canvas_.width),
                 std::size_t(canvas_.width) * sizeof(std::uint32_t));
-  preview_->setPixmap(QPixmap::fromImage(shown));
+  shown_->setPixmap(QPixmap::fromImage(shown));
 }
 
 }  // namespace kelmarin::qt

@@ -42,15 +42,34 @@ struct AltShortcut {
   MenuId item;
   Qt::Key digit;
 };
-constexpr std::array<AltShortcut, 3> kAltShortcuts{{
-    {MenuId::ViewNormal, Qt::Key_1}, {MenuId::ViewInk, Qt::Key_2}, {MenuId::ViewPaper, Qt::Key_3}}};
+constexpr auto kAltShortcuts = std::to_array<AltShortcut>(
+    {{MenuId::ViewNormal, Qt::Key_1}, {MenuId::ViewInk, Qt::Key_2}, {MenuId::ViewPaper, Qt::Key_3}});
 
 struct CtrlShortcut {
   MenuId item;
   Qt::Key letter;
 };
-constexpr std::array<CtrlShortcut, 4> kCtrlShortcuts{{
-    {MenuId::Open, Qt::Key_O}, {MenuId::Save, Qt::Key_S}, {MenuId::Quit, Qt::Key_Q}, {MenuId::Undo, Qt::Key_Z}}};
+constexpr auto kCtrlShortcuts = std::to_array<CtrlShortcut>(
+    {{MenuId::Open, Qt::Key_O}, {MenuId::Save, Qt::Key_S}, {MenuId::Quit, Qt::Key_Q}, {MenuId::Undo, Qt::Key_Z}});
+
+// The window keeps its actions and widgets in arrays indexed by menu and
+// control ids (menuActions_, controls_): an id past the end of its array
+// fails to compile here instead of writing past it.
+template <typename Rows, typename IdOf>
+constexpr bool IdsBelow(const Rows& rows, int count, IdOf idOf) {
+  for (const auto& row : rows) {
+    const int id = idOf(row);
+    if (id < 0 || id >= count) return false;
+  }
+  return true;
+}
+constexpr int MenuIdOf(MenuId id) { return static_cast<int>(id); }
+static_assert(IdsBelow(kMenuBarItems, kMenuIdCount,
+                       [](const MenuItem& item) { return item.id ? MenuIdOf(*item.id) : 0; }));
+static_assert(IdsBelow(kAltShortcuts, kMenuIdCount, [](const AltShortcut& s) { return MenuIdOf(s.item); }));
+static_assert(IdsBelow(kCtrlShortcuts, kMenuIdCount, [](const CtrlShortcut& s) { return MenuIdOf(s.item); }));
+static_assert(IdsBelow(kControlTable, kControlIdCount,
+                       [](const ControlLayout& control) { return static_cast<int>(control.id); }));
 
 // A title on the menu bar with its first letter as the Alt mnemonic; the
 // text shown stays the same apart from the underline.
@@ -169,20 +188,20 @@ void MainWindow::BuildMenuBar() {
   // window (and changes what the client area holds).
   bar->setNativeMenuBar(false);
   QMenu* menu = nullptr;
-  for (const MenuItem& item : MenuBarItems()) {
+  for (const MenuItem& item : kMenuBarItems) {
     if (item.menu.empty()) {  // a command on the bar itself: it opens no menu
       menu = nullptr;
-      AddMenuItem(bar->addAction(MenuTitle(item.label)), item.id);
+      AddMenuItem(bar->addAction(MenuTitle(item.label)), *item.id);
       continue;
     }
     if (menu == nullptr || menu->title() != MenuTitle(item.menu)) menu = bar->addMenu(MenuTitle(item.menu));
-    if (item.id < 0) {
+    if (!item.id) {
       menu->addSeparator();
       continue;
     }
     // The label keeps its tab and the shortcut text after it; the shortcut
     // itself is set on the action separately.
-    AddMenuItem(menu->addAction(Text(item.label)), item.id);
+    AddMenuItem(menu->addAction(Text(item.label)), *item.id);
   }
   // F10 opens the first menu, as the Alt mnemonics open each.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
@@ -192,12 +211,12 @@ void MainWindow::BuildMenuBar() {
   });
 }
 
-void MainWindow::AddMenuItem(QAction* action, int id) {
+void MainWindow::AddMenuItem(QAction* action, MenuId id) {
   menuActions_[static_cast<std::size_t>(id)] = action;
   connect(action, &QAction::triggered, this, [this, id] {
     Event chosen;
     chosen.kind = EventKind::Menu;
-    chosen.id = id;
+    chosen.id = static_cast<int>(id);
     Deliver(chosen);
   });
 }

@@ -51,7 +51,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenuBar();
-  void AddMenuItem(QAction* action, int id);
+  void AddMenuItem(QAction* action, MenuId id);
   void AddAltShortcuts();
   void BuildPanel();
   // One control of the layout table, placed on its page; one builder a kind.

@@ -130,8 +130,8 @@ void QtToolkit::ShowTab(int tab) {
   if (tab >= 0 && tab < window_.Panel()->count()) window_.Panel()->setCurrentIndex(tab);
 }
 
-bool QtToolkit::RunImportDialog(const DecodedImage& picture, ImportChoices& choices) {
-  ImportDialog dialog(picture, choices, &window_);
+bool QtToolkit::RunImportDialog(ImportPreview& preview, ImportChoices& choices) {
+  ImportDialog dialog(preview, choices, &window_);
   if (dialog.exec() != QDialog::Accepted) return false;
   choices = dialog.Choices();
   return true;

@@ -30,7 +30,7 @@ class QtToolkit : public Toolkit {
   void AddListRow(ControlId list, const std::vector<std::string>& texts) override;
   std::string ListCellText(ControlId list, int row, int column) override;
   void ShowTab(int tab) override;
-  bool RunImportDialog(const DecodedImage& picture, ImportChoices& choices) override;
+  bool RunImportDialog(ImportPreview& preview, ImportChoices& choices) override;
   void CanvasChanged(ControlId canvas) override;
   void CanvasCellChanged(ControlId canvas, int col, int row) override;
 

@@ -163,6 +163,33 @@ class ImportTest : public QObject {
     QCOMPARE(f.editor().importChoices.fit, ImportFit::Stretch);
     QCOMPARE(f.editor().document.CurrentFileName, std::string());
   }
+
+  void aChoiceShownAgainIsNotConvertedAgain() {
+    WindowFixture f;
+    QVERIFY(f.active());
+    bool checked = false;
+    const ModalAnswer import = ModalAnswer::Expect<qt::ImportDialog>([&](qt::ImportDialog* dialog) {
+      const CancelIfStillOpen guard{dialog};
+      auto* fit = dialog->findChild<QComboBox*>(QStringLiteral("importFit"));
+      auto* dither = dialog->findChild<QComboBox*>(QStringLiteral("importDither"));
+      QCOMPARE(dialog->Preview().Conversions(), 1);  // the choices offered
+      Choose(fit, int(ImportFit::Fill));
+      Choose(dither, int(ImportDither::Diffusion));
+      QCOMPARE(dialog->Preview().Conversions(), 3);
+      // Back to the choices offered: shown again from the preview, as they were.
+      Choose(fit, int(ImportFit::Fit));
+      Choose(dither, int(ImportDither::None));
+      QCOMPARE(dialog->Preview().Conversions(), 4);  // only fit with diffusion was new
+      QCOMPARE(dialog->PreviewScreen(), Converted(png_, ImportFit::Fit, ImportDither::None, ImportBright::PerCell));
+      checked = true;
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("importButtons"));
+      QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QVERIFY(DropFiles(f.control("ColourCanvas"), {png_}));
+    QTRY_VERIFY(import.answered());
+    QVERIFY(checked);
+    QCOMPARE(f.editor().screens.current(), Converted(png_, ImportFit::Fit, ImportDither::None, ImportBright::PerCell));
+  }
 };
 
 QTEST_MAIN(ImportTest)
