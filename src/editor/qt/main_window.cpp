@@ -92,7 +92,7 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
   AcceptDrops();
   AddCtrlShortcuts();
   InstallSwatchPainting();
-  StartEditor(editor_, toolkit_, arguments);
+  startupRefusal_ = StartEditor(editor_, toolkit_, arguments);
 }
 
 void MainWindow::PlaceOnScreen() {
