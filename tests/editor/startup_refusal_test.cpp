@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "support/fake_toolkit.h"
