@@ -4,7 +4,8 @@
  * MapNotify on the root window, seen the moment it happens, with no
  * polling). Once the window is there and has had time to paint, the peak
  * resident memory is read, and the program is ended. Prints min/median/max
- * milliseconds of each and of their ratio, and of the peak memory in MB.
+ * milliseconds of each and of their ratio, and of the peak memory in MB of
+ * each and of its ratio.
  *   kelmarin_map_time ROUNDS COMMAND... -- COMMAND...
  * DISPLAY names the X server; nothing else may map windows on it meanwhile. */
 #include <poll.h>
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(x);
-  double* a = malloc(sizeof(double) * (size_t)rounds * 5);
-  double *b = a + rounds, *ratio = b + rounds, *amb = ratio + rounds, *bmb = amb + rounds;
+  double* a = malloc(sizeof(double) * (size_t)rounds * 6);
+  double *b = a + rounds, *ratio = b + rounds, *amb = ratio + rounds, *bmb = amb + rounds, *mbratio = bmb + rounds;
   double ignored;
   run_once(x, first, &ignored); /* warm the caches */
   run_once(x, second, &ignored);
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     a[i] = run_once(x, first, &amb[i]);
     b[i] = run_once(x, second, &bmb[i]);
     ratio[i] = a[i] / b[i];
+    mbratio[i] = amb[i] / bmb[i];
   }
   printf("start-up to the mapped window over %d pairs of runs:\n", rounds);
   report(base(first[0]), "ms", a, rounds);
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
   report("ratio", "", ratio, rounds);
   report(base(first[0]), "MB", amb, rounds);
   report(base(second[0]), "MB", bmb, rounds);
+  report("memory ratio", "", mbratio, rounds);
   xcb_disconnect(x);
   free(a);
   return 0;

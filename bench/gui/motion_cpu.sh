@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# The CPU a pointer motion costs, the editor against an empty Qt window built
-# the same way: in a private Xvfb each program is started, the pointer is
+# The CPU a pointer motion costs, the editor against floor programs built the
+# same way: by default the window that lays out text as the editor does
+# (text_window) and the same window writing its title on every motion
+# (title_window); empty_window is the third to choose. In a private Xvfb
+# each program is started, the pointer is
 # moved over it M times by real X pointer motion (one xdotool chain, a short
 # pause between moves so that none is merged with the next), and the CPU
 # time of every thread of the program and of the X server is read from /proc
 # before and after. Two paths over the editor's colour canvas: "across",
 # where every move enters another cell, and "within", where every move stays
-# in one cell. Each run starts both programs afresh; the ratios are given as
-# min/median/max over the runs.
-#   bench/gui/motion_cpu.sh [BUILD-DIR] [RUNS] [MOTIONS]
+# in one cell. Each run starts every program afresh; the ratios (editor /
+# floor, within the run) are given as min/median/max over the runs.
+#   bench/gui/motion_cpu.sh [BUILD-DIR] [RUNS] [MOTIONS] [FLOOR...]
 set -uo pipefail
 build=${1:-build}
 runs=${2:-5}
 motions=${3:-1000}
+floors=("${@:4}")
+[[ ${#floors[@]} -gt 0 ]] || floors=(text_window title_window)
 editor="$build/src/kelmarin"
-empty="$build/bench/gui/empty_window"
-for program in Xvfb xdotool "$editor" "$empty"; do
+for program in Xvfb xdotool "$editor" "$build/bench/gui/empty_window" "$build/bench/gui/text_window"; do
   command -v "$program" >/dev/null || { echo "missing: $program" >&2; exit 1; }
 done
 
@@ -127,27 +131,47 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 stats() { sort -g | awk '{a[NR]=$1} END {printf "min %s  median %s  max %s", a[1], a[int((NR+1)/2)], a[NR]}'; }
 
 : >"$work/results"
+
+# Starts a floor by its name.
+start_floor() {
+  case $1 in
+    empty_window) start '^empty window$' "$build/bench/gui/empty_window" ;;
+    text_window) start '^text window$' "$build/bench/gui/text_window" ;;
+    title_window) start '^title window' "$build/bench/gui/text_window" --title-per-motion ;;
+    *) echo "unknown floor: $1" >&2; exit 2 ;;
+  esac
+}
+motion_path() {
+  # shellcheck disable=SC2086
+  if [[ $1 == across ]]; then across_path; else within_path $pair; fi
+}
+
 for ((run = 1; run <= runs; run++)); do
   for path in across within; do
     start '^Kelmarin 1\.0h' "$editor" "$work/bench.scr"
-    # shellcheck disable=SC2086
-    read -r e ex < <(if [[ $path == across ]]; then across_path; else within_path $pair; fi | drive)
+    read -r e ex < <(motion_path "$path" | drive)
     stop
-    start '^empty window$' "$empty"
-    # shellcheck disable=SC2086
-    read -r m mx < <(if [[ $path == across ]]; then across_path; else within_path $pair; fi | drive)
-    stop
-    echo "$path $(us "$e") $(us "$m") $(us "$ex") $(us "$mx") $(ratio "$e" "$m") $(ratio "$ex" "$mx")" >>"$work/results"
-    echo "run $run $path: editor $(us "$e") us, empty $(us "$m") us per motion (X server $(us "$ex") / $(us "$mx") us)"
+    line="run $run $path: editor $(us "$e") us"
+    for floor in "${floors[@]}"; do
+      start_floor "$floor"
+      read -r m mx < <(motion_path "$path" | drive)
+      stop
+      echo "$path $floor $(us "$e") $(us "$m") $(us "$ex") $(us "$mx") $(ratio "$e" "$m") $(ratio "$ex" "$mx")" >>"$work/results"
+      line+=", $floor $(us "$m") us"
+    done
+    echo "$line per motion"
   done
 done
 
 echo
-echo "Per motion over $runs runs of $motions motions (microseconds of CPU; ratio = editor / empty window):"
+echo "Per motion over $runs runs of $motions motions (microseconds of CPU; ratio = editor / floor):"
 for path in across within; do
   echo "$path cells:"
-  echo "  editor          $(awk -v p="$path" '$1 == p {print $2}' "$work/results" | stats)"
-  echo "  empty window    $(awk -v p="$path" '$1 == p {print $3}' "$work/results" | stats)"
-  echo "  ratio           $(awk -v p="$path" '$1 == p {print $6}' "$work/results" | stats)"
-  echo "  X server ratio  $(awk -v p="$path" '$1 == p {print $7}' "$work/results" | stats)   (editor's $(awk -v p="$path" '$1 == p {print $4}' "$work/results" | stats) us)"
+  echo "  editor                       $(awk -v p="$path" -v f="${floors[0]}" '$1 == p && $2 == f {print $3}' "$work/results" | stats)"
+  for floor in "${floors[@]}"; do
+    pick() { awk -v p="$path" -v f="$floor" -v c="$1" '$1 == p && $2 == f {print $c}' "$work/results" | stats; }
+    printf '  %-28s %s\n' "$floor" "$(pick 4)"
+    printf '  %-28s %s\n' "ratio to $floor" "$(pick 7)"
+    printf '  %-28s %s   (editor %s us)\n' "X server ratio to $floor" "$(pick 8)" "$(pick 5)"
+  done
 done

@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
-# Process start-up to a window on screen, the editor against an empty Qt
-# window program built the same way: in a private Xvfb the two are started in
+# Process start-up to a window on screen, the editor against a floor program
+# built the same way (the empty window unless FLOOR names another program of
+# bench/gui, such as text_window): in a private Xvfb the two are started in
 # turn N times each, each timed from its start until the X server maps its
 # window (kelmarin_map_time watches for the server's notice, so nothing polls),
 # and its peak resident memory is read once the window has painted. Prints
 # min/median/max of both, of the ratio of each pair of runs, and of the peak
-# memory.
+# memory (and of its ratio).
 #
 # A desktop session always has a session bus, and both programs connect to it
 # on their first accessibility query. Without one, each of them would instead
 # fork a helper to start a bus, which no desktop user ever waits for; so when
 # dbus-run-session is there the runs go inside a private session bus of their
 # own (KELMARIN_BENCH_NO_BUS=1 leaves it out).
-#   bench/gui/startup_time.sh [BUILD-DIR] [N]
+#   bench/gui/startup_time.sh [BUILD-DIR] [N] [FLOOR]
 set -uo pipefail
 build=${1:-build}
 runs=${2:-20}
 editor="$build/src/kelmarin"
-empty="$build/bench/gui/empty_window"
+floor="$build/bench/gui/${3:-empty_window}"
 timer="$build/bench/gui/kelmarin_map_time"
-for program in Xvfb "$editor" "$empty" "$timer"; do
+for program in Xvfb "$editor" "$floor" "$timer"; do
   command -v "$program" >/dev/null || { echo "missing: $program" >&2; exit 1; }
 done
 
@@ -34,8 +35,8 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESS
 if [[ -z "${KELMARIN_BENCH_NO_BUS:-}" ]] && command -v dbus-run-session >/dev/null; then
   echo "inside a private session bus"
   # The bus daemon's complaint that it may not raise its file limit is noise.
-  dbus-run-session -- "$timer" "$runs" "$editor" -- "$empty" 2> >(grep -v 'fd limit' >&2)
+  dbus-run-session -- "$timer" "$runs" "$editor" -- "$floor" 2> >(grep -v 'fd limit' >&2)
 else
   echo "with no session bus"
-  "$timer" "$runs" "$editor" -- "$empty"
+  "$timer" "$runs" "$editor" -- "$floor"
 fi

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes a program's manual page from the texts the built program prints, so
 # the page says what the program says:
-#   make-manpage.sh PROGRAM "SHORT DESCRIPTION" SEE-ALSO OUTPUT.1.gz
+#   make-manpage.sh PROGRAM "SHORT DESCRIPTION" SEE-ALSO OUTPUT.1.gz [SECTIONS]
+# SECTIONS is a file of further sections in help2man's include form
+# ([NAME] lines, then roff): what the help cannot say, such as the mouse and
+# the keys of a window, or examples.
 # help2man turns PROGRAM --help and --version into the page. When the help
 # lists subcommands, each one's own --help (and its subcommands', in turn)
 # becomes a subsection of COMMANDS, without the paragraphs every command
@@ -12,6 +15,7 @@ program=$1
 description=$2
 see_also=$3
 output=$4
+sections=${5:-}
 name=$(basename "$program")
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmarin-man.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -71,6 +75,7 @@ describe() {
     echo "[COMMANDS]"
     for command in $commands; do describe "$command"; done
   fi
+  [[ -z $sections ]] || cat "$sections"
   echo "[SEE ALSO]"
   printf '.BR %s (1)\n' "$see_also" | sed 's/-/\\-/g'
 } >"$work/include"

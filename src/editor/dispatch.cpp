@@ -145,9 +145,10 @@ const std::vector<MenuItem>& MenuBarItems() {
   return items;
 }
 
-void StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
-  LoadStartupScreen(editor, toolkit, arguments);
+std::string StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
+  std::string refusal = LoadStartupScreen(editor, toolkit, arguments);
   BuildScreenTables(editor.tables);
+  return refusal;
 }
 
 void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId) {

@@ -28,7 +28,8 @@ struct Event {
 const std::vector<MenuItem>& MenuBarItems();
 
 // Start-up after the window exists: the command-line load, then the tables.
-void StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
+// Answers why the arguments loaded nothing, or "" (see LoadStartupScreen).
+std::string StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
 
 void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId);
 void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, ControlEventType type,

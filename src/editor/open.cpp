@@ -4,6 +4,7 @@
 #include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/picture_import.h"
+#include "editor/startup_refusal.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
 #include "files/input_file.h"
@@ -94,18 +95,20 @@ void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   FinishLoad(editor, toolkit, hobeta ? SourceKind::HobetaFile : SourceKind::PlainFile, path);
 }
 
-void LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
-  if (arguments.size() != 1) return;
+std::string LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return {};
+  if (arguments.size() != 1) return ArgumentCountRefusal(arguments.size());
   const std::string& path = arguments.front();
   if (RegularFileSize(path) != static_cast<std::intmax_t>(kPlainScreenFileSize)) {
     // A disk image or an SCL archive is listed; anything else, a folder and
-    // a file that cannot be read are passed over without a message.
-    OpenContainer(editor, toolkit, path);
-    return;
+    // a file that cannot be read are passed over without a message box.
+    if (OpenContainer(editor, toolkit, path)) return {};
+    return StartupFileRefusal(path);
   }
-  if (!ReadScreenFile(path, 0, editor.screens.current())) return;
+  if (!ReadScreenFile(path, 0, editor.screens.current())) return StartupFileRefusal(path);
   editor.document.CurrentFileName = path;
   RenderScreenViews(editor, toolkit, -1, -1);
+  return {};
 }
 
 }  // namespace kelmarin

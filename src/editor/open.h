@@ -20,6 +20,8 @@ inline constexpr int kScreenFilter = 1;
 
 void OpenScreenCommand(Editor& editor, Toolkit& toolkit);
 void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths);
-void LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
+// Empty when the arguments were loaded or there were none; otherwise the one
+// line that says why nothing was loaded (the window shows nothing for it).
+std::string LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
 
 }  // namespace kelmarin

@@ -18,6 +18,8 @@
 //   check-preview <window-id> <screen-file> <x> <y> <timeout-ms> <failure-png>
 //       grabs the X window until the preview's picture at (x, y) is exactly
 //       the screen at scale 1 in the preview's colours.
+//   grab <window-id> <png>  saves what the X server shows of the window now
+//       (docs/screenshot.sh takes README's picture with it).
 // Grabbing uses Qt's xcb platform, so it reads what the X server shows.
 #include <QApplication>
 #include <QCoreApplication>
@@ -387,6 +389,12 @@ int CheckPreview(int argc, char** argv) {
   return 1;
 }
 
+int Grab(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(std::strtoull(argv[2], nullptr, 0)).toImage();
+  return !shot.isNull() && shot.save(QString::fromLocal8Bit(argv[3]), "PNG") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -395,12 +403,14 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "pick-trd") == 0) return PickTrd(argv[2], argv[3], argv[4]);
   if (argc == 5 && std::strcmp(argv[1], "trd-front") == 0) return TrdFront(argc, argv);
   if (argc == 8 && std::strcmp(argv[1], "check-preview") == 0) return CheckPreview(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], "grab") == 0) return Grab(argc, argv);
   std::fprintf(stderr,
                "usage: %s pick-screen <dir> <fallback-path>\n"
                "       %s check <window-id> <screen-file> <normal|ink|paper> <timeout-ms> <failure-png>\n"
                "       %s pick-trd <dir> <fallback-trd> <entry-scr>\n"
                "       %s trd-front <window-id> <timeout-ms> <failure-png>\n"
-               "       %s check-preview <window-id> <screen-file> <x> <y> <timeout-ms> <failure-png>\n",
-               argv[0], argv[0], argv[0], argv[0], argv[0]);
+               "       %s check-preview <window-id> <screen-file> <x> <y> <timeout-ms> <failure-png>\n"
+               "       %s grab <window-id> <png>\n",
+               argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
   return 2;
 }

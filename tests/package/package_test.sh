@@ -8,7 +8,8 @@
 # metainfo       appstreamcli validate --no-net; the record matches the entry
 # mime           the file types load into a fresh database, and built files of
 #                each kind are reported as their type
-# manpages       both pages render without a warning, with every command
+# manpages       both pages render without a warning, with every command, the
+#                window's tabs, mouse, keys and exit status, and the tool's examples
 # completion     bash completion offers commands, options and option values
 # deb            the Debian package's fields and files; lintian finds no error
 # Exit status 77 means the check's tool is not installed (the reason is printed).
@@ -211,6 +212,12 @@ check_manpages() {
       for sub in $("$prefix/bin/$page" "$command" --help | awk '/^Subcommands:$/ { on = 1; next } on && /^$/ { exit } on { print $1 }'); do
         grep -q "^   $page $command $sub\$" <<<"$text" || fail "$page(1) has no subsection for $command $sub"
       done
+    done
+    # The sections the help cannot hold: the window's, and the tool's examples.
+    local heading headings=("EXAMPLES")
+    [[ $page == kelmarin ]] && headings=("TABS" "MOUSE" "KEYS" "EXIT STATUS")
+    for heading in "${headings[@]}"; do
+      grep -q "^$heading\$" <<<"$text" || fail "$page(1) has no $heading section"
     done
   done
   grep -q "kelmarin-cli trd add" <<<"$text" || fail "kelmarin-cli(1) lacks its commands"

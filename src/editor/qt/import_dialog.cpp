@@ -32,6 +32,16 @@ QComboBox* ChoiceBox(const QString& name, std::initializer_list<std::pair<const 
   return box;
 }
 
+// A labelled row, the list named by its label (without the mnemonic mark and
+// the colon) rather than by the choice it shows.
+void AddChoiceRow(QFormLayout& form, const QString& label, QComboBox* box) {
+  form.addRow(label, box);
+  QString name = label;
+  name.remove(u'&');
+  if (name.endsWith(u':')) name.chop(1);
+  box->setAccessibleName(name);
+}
+
 template <class Choice>
 Choice ChosenIn(const QComboBox* box) {
   return static_cast<Choice>(box->currentData().toInt());
@@ -96,9 +106,6 @@ ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices,
                                      {"off", ImportBright::Off},
                                      {"on", ImportBright::On}},
                                     choices.bright, this);
-  fit_->setAccessibleName(QStringLiteral("Fit"));
-  dither_->setAccessibleName(QStringLiteral("Dither"));
-  bright_->setAccessibleName(QStringLiteral("Bright"));
 
   auto* pictures = new QGridLayout;
   auto* originalCaption = new QLabel(
@@ -110,9 +117,9 @@ ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices,
   pictures->addWidget(shown_, 1, 1);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Fit:"), fit_);
-  form->addRow(QStringLiteral("&Dither:"), dither_);
-  form->addRow(QStringLiteral("&Bright:"), bright_);
+  AddChoiceRow(*form, QStringLiteral("&Fit:"), fit_);
+  AddChoiceRow(*form, QStringLiteral("&Dither:"), dither_);
+  AddChoiceRow(*form, QStringLiteral("&Bright:"), bright_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("importButtons"));

@@ -23,11 +23,12 @@ constexpr const char* kUsage =
     "\n"
     "With exactly one argument naming a 6912-byte screen file, the editor starts\n"
     "with that screen loaded; with one naming a TRD disk image or an SCL archive,\n"
-    "it starts with their entries listed on the TRD tab; any other arguments load\n"
-    "nothing. Open and Save As read and write screen (.scr) and Hobeta (.$c)\n"
-    "files; Open, and a drop on the list of the TRD tab, list disk images and\n"
-    "archives. Open, and a drop on a canvas, of a PNG, GIF, JPEG or BMP picture\n"
-    "import it as a screen.\n"
+    "it starts with their entries listed on the TRD tab. Any other arguments load\n"
+    "nothing, and one line on standard error says why; Hobeta files and pictures\n"
+    "are opened with File > Open. Open and Save As read and write screen (.scr)\n"
+    "and Hobeta (.$c) files; Open, and a drop on the list of the TRD tab, list\n"
+    "disk images and archives. Open, and a drop on a canvas, of a PNG, GIF, JPEG\n"
+    "or BMP picture import it as a screen.\n"
     "\n"
     "Options:\n"
     "  --help     print this help and exit\n"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
 
   {
     kelmarin::qt::MainWindow window(*editor, arguments);
+    // The window shows an editor with nothing loaded; this line says why.
+    if (!window.StartupRefusal().empty())
+      std::fprintf(stderr, "kelmarin: %s\n", window.StartupRefusal().c_str());
     // The icon is set once the window is on screen: decoding it and handing
     // its sizes to the X server took a tenth of the start-up, and the window
     // manager shows a window's icon whenever it comes.

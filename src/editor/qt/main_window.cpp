@@ -1,7 +1,5 @@
 #include "editor/qt/main_window.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +19,7 @@
 
 #include "editor/editor.h"
 #include "editor/layout.h"
+#include "editor/qt/accessibility.h"
 #include "editor/qt/canvas_widget.h"
 #include "editor/qt/qt_text.h"
 #include "editor/qt/trd_list_widget.h"
@@ -75,13 +74,6 @@ static_assert(IdsBelow(kControlTable, kControlIdCount,
 // text shown stays the same apart from the underline.
 QString MenuTitle(std::string_view title) { return u'&' + Text(title); }
 
-// The canvases are pictures to assistive tools, not the bare frames they are
-// built on.
-QAccessibleInterface* CanvasAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(CanvasWidget::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
-}
-
 }  // namespace
 
 MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments, QWidget* parent)
@@ -91,11 +83,7 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
       editor_(editor),
       toolkit_(*this) {
   // The window and everything on it, shown at once where it belongs...
-  static const bool canvasRole = [] {
-    QAccessible::installFactory(CanvasAccessible);
-    return true;
-  }();
-  (void)canvasRole;
+  InstallAccessibleInterfaces();
   setWindowTitle(Text(kWindowTitle));
   BuildMenuBar();
   AddAltShortcuts();
@@ -111,7 +99,7 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
   AcceptDrops();
   AddCtrlShortcuts();
   InstallSwatchPainting();
-  StartEditor(editor_, toolkit_, arguments);
+  startupRefusal_ = StartEditor(editor_, toolkit_, arguments);
 }
 
 void MainWindow::PlaceOnScreen() {
@@ -239,6 +227,7 @@ void MainWindow::BuildPanel() {
   setCentralWidget(client);
   panel_ = new QTabWidget(client);
   panel_->setObjectName(QStringLiteral("MainPanel"));
+  SetAccessibleText(panel_, ControlId::MainPanel);
   panel_->setGeometry(0, 0, kClientWidth, kClientHeight);
   controls_[static_cast<std::size_t>(ControlId::MainPanel)] = panel_;
 
@@ -281,6 +270,7 @@ QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
   }
   widget->setObjectName(Text(control.name));
   if (!control.tooltip.empty()) widget->setToolTip(Text(control.tooltip));
+  SetAccessibleText(widget, control.id);
   if (control.kind == ControlKind::FramedCanvas) {
     widget->setGeometry(kCanvasFrameWidth, kCanvasFrameWidth, control.width, control.height);
   } else {
@@ -356,6 +346,10 @@ QWidget* MainWindow::BuildSwatchCombo(const ControlLayout& control, QWidget* pag
       swatchBrushes_[static_cast<std::size_t>(i)] = QBrush(QColor::fromRgb(rgb));
       first->addItem(QString());
       combo->addItem(QString());
+      // No text is shown, so the items are named for assistive tools alone.
+      const QString colour = SwatchName(i);
+      first->setItemData(i, colour, Qt::AccessibleTextRole);
+      combo->setItemData(i, colour, Qt::AccessibleTextRole);
     }
     first->SetItemHeight(kSwatchItemHeight);
     combo->SetItemHeight(kSwatchItemHeight);

@@ -33,6 +33,9 @@ class MainWindow : public QMainWindow {
   Toolkit& toolkit() { return toolkit_; }
   Editor& editor() { return editor_; }
   bool Ended() const { return ended_; }
+  // Why the command-line arguments loaded nothing; empty when they did or
+  // there were none. The program prints it on standard error.
+  const std::string& StartupRefusal() const { return startupRefusal_; }
 
   // Sees every event before it is handled (the GUI tests count them).
   void SetEventObserver(EventSink observer) { observer_ = std::move(observer); }
@@ -76,6 +79,7 @@ class MainWindow : public QMainWindow {
   Editor& editor_;
   QtToolkit toolkit_;
   EventSink observer_;
+  std::string startupRefusal_;
   QTabWidget* panel_ = nullptr;
   std::array<QWidget*, kControlIdCount> controls_{};
   std::array<QAction*, kMenuIdCount> menuActions_{};

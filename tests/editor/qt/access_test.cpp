@@ -1,5 +1,5 @@
 // Reaching the window without the mouse, and as assistive tools see it: the
-// accessible role of every control, the keyboard paths (Ctrl+Z, the menu
+// accessible role, name and description of every control, the keyboard paths (Ctrl+Z, the menu
 // mnemonics and F10, the catalogue list's arrows and Enter, Tab through the
 // controls in their on-screen order), the colour lists' focus mark and the
 // empty list's hint.
@@ -51,28 +51,60 @@ class AccessTest : public QObject {
     QAccessible::setActive(true);
   }
 
-  void everyControlReportsItsRole() {
+  void everyControlReportsItsRoleAndName() {
     WindowFixture f;
     QVERIFY(f.active());
+    // Names as assistive tools read them; a description where the text on
+    // screen leaves the control's purpose unclear.
     struct Case {
-      const char* name;
+      const char* control;
       QAccessible::Role role;
+      const char* name;
+      const char* description;  // nullptr: any, but there is one
     };
     const std::vector<Case> cases{
-        {"BitmapCanvas", QAccessible::Graphic},        {"ColourCanvas", QAccessible::Graphic},
-        {"GridCheck", QAccessible::CheckBox},          {"ViewNormalOption", QAccessible::RadioButton},
-        {"ViewInkOption", QAccessible::RadioButton},   {"ViewPaperOption", QAccessible::RadioButton},
-        {"B1Field", QAccessible::EditableText},        {"B1ColourCombo", QAccessible::ComboBox},
-        {"B2ColourCombo", QAccessible::ComboBox},      {"ByteOpCombo", QAccessible::ComboBox},
-        {"B2Field", QAccessible::EditableText},        {"GoButton", QAccessible::Button},
-        {"TrdList", QAccessible::Tree},                {"TrdPreviewCanvas", QAccessible::Graphic},
-        {"ScreensOnlyCheck", QAccessible::CheckBox},
+        {"BitmapCanvas", QAccessible::Graphic, "Screen pixels", nullptr},
+        {"ColourCanvas", QAccessible::Graphic, "Screen in colour", nullptr},
+        {"GridCheck", QAccessible::CheckBox, "Grid", nullptr},
+        {"ViewNormalOption", QAccessible::RadioButton, "Normal(1)", nullptr},
+        {"ViewInkOption", QAccessible::RadioButton, "ink(2)", nullptr},
+        {"ViewPaperOption", QAccessible::RadioButton, "paper(3)", nullptr},
+        {"B1Field", QAccessible::EditableText, "b1", nullptr},
+        {"B1ColourCombo", QAccessible::ComboBox, "b1 colour", nullptr},
+        {"B2ColourCombo", QAccessible::ComboBox, "b2 colour", nullptr},
+        {"ByteOpCombo", QAccessible::ComboBox, "Byte operation", nullptr},
+        {"B2Field", QAccessible::EditableText, "b2", nullptr},
+        {"GoButton", QAccessible::Button, "go!", nullptr},
+        {"TrdList", QAccessible::Tree, "Disk image entries", nullptr},
+        {"TrdPreviewCanvas", QAccessible::Graphic, "Entry preview", nullptr},
+        {"ScreensOnlyCheck", QAccessible::CheckBox, "Screens only (f)", "show only screens"},
     };
     for (const Case& c : cases) {
-      QWidget* w = f.control(c.name);
-      QVERIFY2(w != nullptr, c.name);
+      QWidget* w = f.control(c.control);
+      QVERIFY2(w != nullptr, c.control);
       QCOMPARE(RoleOf(w), c.role);
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+      QCOMPARE(face->text(QAccessible::Name), QString::fromUtf8(c.name));
+      const QString description = face->text(QAccessible::Description);
+      QVERIFY2(!description.isEmpty(), c.control);
+      if (c.description != nullptr) QCOMPARE(description, QString::fromUtf8(c.description));
     }
+    // The swatches show no text, and are named by their colours.
+    const QStringList colours{"black", "blue", "red", "magenta", "green", "cyan", "yellow", "white"};
+    for (const char* name : {"B1ColourCombo", "B2ColourCombo"}) {
+      auto* combo = f.control<QComboBox>(name);
+      QStringList items;
+      QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo->view());
+      QVERIFY(list != nullptr);
+      for (int i = 0; i < list->childCount(); ++i) items.append(list->child(i)->text(QAccessible::Name));
+      QCOMPARE(items, colours);
+      for (int i = 0; i < combo->count(); ++i) QVERIFY(combo->itemText(i).isEmpty());
+      // The closed list's value is the colour it shows.
+      combo->setCurrentIndex(2);
+      QCOMPARE(QAccessible::queryAccessibleInterface(combo)->text(QAccessible::Value), QStringLiteral("red"));
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.control("MainPanel"))->text(QAccessible::Name),
+             QStringLiteral("Pages"));
     auto* bar = f.control<QTabWidget>("MainPanel")->findChild<QTabBar*>();
     QVERIFY(bar != nullptr);
     QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(bar);

@@ -3,6 +3,7 @@
 // tools see them, its preview, and OK or Cancel; and a drop on a canvas.
 #include <QAccessible>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -95,9 +96,16 @@ class ImportTest : public QObject {
       auto* preview = dialog->findChild<QLabel*>(QStringLiteral("importPreview"));
       auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("importButtons"));
       QVERIFY(fit && dither && bright && original && preview && buttons);
+      auto* form = dialog->findChild<QFormLayout*>();
+      QVERIFY(form != nullptr);
       for (QComboBox* box : {fit, dither, bright}) {
         QCOMPARE(RoleOf(box), QAccessible::ComboBox);
-        QVERIFY(!box->accessibleName().isEmpty());
+        // Named by its label as shown, not by the choice it holds.
+        auto* label = qobject_cast<QLabel*>(form->labelForField(box));
+        QVERIFY(label != nullptr);
+        QString name = Shown(label->text());
+        name.chop(1);  // the colon
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), name);
         QCOMPARE(box->count(), 3);
       }
       QCOMPARE(RoleOf(original), QAccessible::Graphic);
