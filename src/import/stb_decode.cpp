@@ -2,8 +2,6 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_GIF
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
@@ -11,11 +9,6 @@
 #include <stb/stb_image.h>
 
 namespace kelmarin::stb {
-
-bool Info(const std::uint8_t* bytes, int length, int& width, int& height) {
-  int channels = 0;
-  return stbi_info_from_memory(bytes, length, &width, &height, &channels) != 0;
-}
 
 std::uint8_t* LoadRgba(const std::uint8_t* bytes, int length, int& width, int& height) {
   int channels = 0;
