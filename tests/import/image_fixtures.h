@@ -1,6 +1,8 @@
 // Picture files built in memory for the reader's tests: PNG, JPEG and BMP
-// through stb_image_write, a 16-bit PNG and a header-only PNG chunk by
-// chunk, a CMYK JPEG through libjpeg, and a two-frame GIF by hand.
+// through stb_image_write, 16-bit PNGs and a header-only PNG chunk by
+// chunk, CMYK and progressive JPEGs through libjpeg, and GIFs by hand; and
+// the hostile files made from them (sizes the data does not hold, repeated
+// scans, rows stored top first).
 #pragma once
 
 #include <algorithm>
@@ -94,8 +96,12 @@ inline Bytes Png16(int width, int height, const std::vector<std::uint16_t>& rgb)
   return out;
 }
 
-// CMYK, 4 bytes a pixel, as libjpeg writes it (with the Adobe marker).
-inline Bytes JpegCmyk(int width, int height, const std::vector<std::uint8_t>& cmyk) {
+enum class JpegKind { Cmyk, Progressive, ProgressiveFullColour };
+
+// Through libjpeg: CMYK, 4 bytes a pixel (with the Adobe marker), or RGB, 3
+// bytes a pixel, progressive with the usual scans (colour halved each way,
+// or kept whole).
+inline Bytes JpegWritten(int width, int height, const std::vector<std::uint8_t>& samples, JpegKind kind) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -103,15 +109,19 @@ inline Bytes JpegCmyk(int width, int height, const std::vector<std::uint8_t>& cm
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
+  const int channels = kind == JpegKind::Cmyk ? 4 : 3;
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
+  info.input_components = channels;
+  info.in_color_space = kind == JpegKind::Cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 95, TRUE);
+  if (kind != JpegKind::Cmyk) jpeg_simple_progression(&info);
+  if (kind == JpegKind::ProgressiveFullColour) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(cmyk.data() + std::size_t(info.next_scanline) * std::size_t(width) * 4);
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() +
+                                        std::size_t(info.next_scanline) * std::size_t(width) * std::size_t(channels));
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -119,6 +129,38 @@ inline Bytes JpegCmyk(int width, int height, const std::vector<std::uint8_t>& cm
   jpeg_destroy_compress(&info);
   std::free(buffer);
   return out;
+}
+
+inline Bytes JpegCmyk(int width, int height, const std::vector<std::uint8_t>& cmyk) {
+  return JpegWritten(width, height, cmyk, JpegKind::Cmyk);
+}
+
+// Where the last "FF hi" marker starts, or the size when there is none.
+inline std::size_t LastMarker(const Bytes& jpeg, std::uint8_t type) {
+  for (std::size_t i = jpeg.size() - 1; i-- > 0;)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == type) return i;
+  return jpeg.size();
+}
+
+// The last scan written again before the end, times over: each copy is one
+// more scan for a decoder to walk the picture through.
+inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
+  const std::size_t scan = LastMarker(jpeg, 0xDA), end = jpeg.size() - 2;  // before EOI
+  Bytes out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(end));
+  for (int i = 0; i < times; ++i) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(scan), jpeg.begin() + std::ptrdiff_t(end));
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+// The frame header's size set to width x height, the data left as it is.
+inline Bytes JpegClaiming(Bytes jpeg, int width, int height) {
+  std::size_t frame = LastMarker(jpeg, 0xC2);
+  if (frame == jpeg.size()) frame = LastMarker(jpeg, 0xC0);
+  jpeg[frame + 5] = static_cast<std::uint8_t>(height >> 8);
+  jpeg[frame + 6] = static_cast<std::uint8_t>(height);
+  jpeg[frame + 7] = static_cast<std::uint8_t>(width >> 8);
+  jpeg[frame + 8] = static_cast<std::uint8_t>(width);
+  return jpeg;
 }
 
 // A GIF of frames of one colour each (palette entries of 0xRRGGBB, four at
@@ -166,6 +208,79 @@ inline Bytes GifFrames(int width, int height, const std::vector<std::uint32_t>& 
     out.push_back(0);
   }
   out.push_back(0x3B);
+  return out;
+}
+
+// The same picture with its rows stored top first, as a negative height says.
+inline Bytes BmpTopDown(const Bytes& bottomUp) {
+  Bytes out = bottomUp;
+  const auto at32 = [&](std::size_t at) {
+    return std::uint32_t(out[at]) | std::uint32_t(out[at + 1]) << 8 | std::uint32_t(out[at + 2]) << 16 |
+           std::uint32_t(out[at + 3]) << 24;
+  };
+  const std::size_t offset = at32(10), width = at32(18), height = at32(22), bits = out[28];
+  const std::size_t stride = (width * bits + 31) / 32 * 4;
+  for (std::size_t y = 0; y < height; ++y)
+    std::copy_n(bottomUp.begin() + std::ptrdiff_t(offset + (height - 1 - y) * stride), stride,
+                out.begin() + std::ptrdiff_t(offset + y * stride));
+  const std::uint32_t negative = ~std::uint32_t(height) + 1;
+  for (int i = 0; i < 4; ++i) out[22 + std::size_t(i)] = static_cast<std::uint8_t>(negative >> (8 * i));
+  return out;
+}
+
+// The header's width and height changed, the data left as it is.
+inline Bytes BmpClaiming(Bytes bmp, std::uint32_t width, std::uint32_t height) {
+  for (int i = 0; i < 4; ++i) {
+    bmp[18 + std::size_t(i)] = static_cast<std::uint8_t>(width >> (8 * i));
+    bmp[22 + std::size_t(i)] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  return bmp;
+}
+
+// A 35-byte GIF of one frame filling the canvas, whose codes give one pixel
+// of red: a whole picture at 1 x 1, far too little data for a larger claim.
+inline Bytes GifOnePixel(int width, int height) {
+  const auto lo = [](int v) { return static_cast<std::uint8_t>(v); };
+  const auto hi = [](int v) { return static_cast<std::uint8_t>(v >> 8); };
+  return {'G', 'I', 'F', '8', '9', 'a', lo(width), hi(width), lo(height), hi(height), 0x80, 0, 0,
+          0xFF, 0, 0, 0, 0, 0,  // two colours: red, black
+          0x2C, 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0,
+          2, 2, 0x44, 0x01, 0,  // codes of 3 bits: clear, 0, end
+          0x3B};
+}
+
+// RGBA at 16 bits a channel, each row's values from row(y, values), the
+// data deflated as it is made so that no picture-sized buffer is held.
+template <typename RowMaker>
+inline Bytes Png16Rgba(int width, int height, RowMaker row) {
+  std::vector<std::uint16_t> values(std::size_t(width) * 4);
+  Bytes raw(1 + values.size() * 2), packed;
+  z_stream stream{};
+  deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+  std::uint8_t chunk[1 << 16];
+  for (int y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    if (!last) {
+      row(y, values);
+      raw[0] = 0;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        raw[1 + 2 * i] = static_cast<std::uint8_t>(values[i] >> 8);
+        raw[2 + 2 * i] = static_cast<std::uint8_t>(values[i]);
+      }
+      stream.next_in = raw.data();
+      stream.avail_in = static_cast<uInt>(raw.size());
+    }
+    do {
+      stream.next_out = chunk;
+      stream.avail_out = sizeof chunk;
+      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      packed.insert(packed.end(), chunk, chunk + (sizeof chunk - stream.avail_out));
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  Bytes out = PngStart(width, height, 16, 6);
+  AppendPngChunk(out, "IDAT", packed);
+  AppendPngChunk(out, "IEND", {});
   return out;
 }
 
