@@ -4,11 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "import/bmp_decode.h"
 #include "import/gif_decode.h"
 #include "import/jpeg_decode.h"
 #include "import/png_decode.h"
 #include "import/rgba.h"
-#include "import/stb_decode.h"
 
 namespace kelmarin {
 namespace {
@@ -59,7 +59,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::s
   return false;
 }
 
-// PNG and GIF decoders answer alike.
+// The PNG, GIF and BMP decoders answer alike.
 template <typename Failure>
 bool Answer(Failure failure, int width, int height, const std::string& name, DecodedImage& image,
             std::string& error) {
@@ -123,16 +123,6 @@ bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64
   return false;
 }
 
-// Whether the file is long enough for the rows its header describes, the
-// last row's padding aside. Compressed BMPs are the decoder's to refuse.
-bool BmpHoldsItsRows(std::span<const std::uint8_t> b, std::uint64_t width, std::uint64_t height) {
-  if (b.size() < 30) return false;
-  const std::uint64_t offset = LittleEndian32(b, 10);
-  const bool core = LittleEndian32(b, 14) == 12;
-  const std::uint64_t bits = core ? LittleEndian16(b, 24) : LittleEndian16(b, 28);
-  const std::uint64_t rowBytes = (width * bits + 7) / 8, stride = (width * bits + 31) / 32 * 4;
-  return offset + stride * (height - 1) + rowBytes <= b.size();
-}
 
 }  // namespace
 
@@ -205,33 +195,13 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
     error = SizeRefusal(headerWidth, headerHeight);
     return false;
   }
-  // The BMP decoder pads missing rows with black: a file shorter than its
-  // rows is refused here instead.
-  if (!header || !BmpHoldsItsRows(bytes, headerWidth, headerHeight)) {
-    error = Damaged(name);
-    return false;
-  }
-  const int length = static_cast<int>(bytes.size());
   int width = 0, height = 0;
-  std::uint8_t* rgba = stb::LoadRgba(bytes.data(), length, width, height);
-  if (rgba == nullptr) {
-    error = std::strcmp(stb::FailureReason(), "outofmem") == 0 ? NoMemory(name) : Damaged(name);
+  const bmp::Failure failure = bmp::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
+  if (failure == bmp::Failure::Compressed) {
+    error = "the BMP file is compressed, which is not read; save it uncompressed";
     return false;
   }
-  const std::size_t count = std::size_t(width) * std::size_t(height);
-  try {
-    image.pixels.resize(count);
-  } catch (const std::bad_alloc&) {
-    stb::Free(rgba);
-    error = NoMemory(name);
-    return false;
-  }
-  std::memcpy(image.pixels.data(), rgba, count * 4);
-  stb::Free(rgba);
-  LayOverInPlace(image.pixels.data(), count, background);
-  image.width = width;
-  image.height = height;
-  return true;
+  return Answer(failure, width, height, name, image, error);
 }
 
 }  // namespace kelmarin

@@ -2,7 +2,7 @@
 // recognised by their content, checked for size before they are decoded,
 // and decoded to 0xRRGGBB pixels with any transparency laid over a
 // background colour. The decoding is libjpeg-turbo's (JPEG), libpng's
-// (PNG), stb_image's (BMP) and this folder's own (GIF); this unit owns what
+// (PNG) and this folder's own (GIF, BMP); this unit owns what
 // is accepted, the bounds on time and memory, and the messages: no
 // decoder's own reason reaches the user.
 #pragma once
