@@ -169,7 +169,7 @@ bool Allocate(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32
   }
 }
 
-Failure ReadFirstFrame(Reader& in, std::uint32_t background, std::vector<std::uint32_t>& pixels, int& width,
+Failure ReadFirstFrame(Reader& in, std::size_t length, std::uint32_t background, std::vector<std::uint32_t>& pixels, int& width,
                        int& height) {
   in.skip(6);  // GIF87a or GIF89a, checked by the caller
   const unsigned canvasWidth = in.u16(), canvasHeight = in.u16();
@@ -208,6 +208,9 @@ Failure ReadFirstFrame(Reader& in, std::uint32_t background, std::vector<std::ui
     if (frameFlags & 0x80) ReadPalette(in, frameFlags, local);
     else if (!(flags & 0x80)) return Failure::Damaged;  // no colours at all
     if (in.ranOut()) return Failure::Damaged;
+    // A code of at least 2 bits gives at most 4096 pixels: a frame larger
+    // than the whole file could give is refused before its canvas is made.
+    if (std::uint64_t(frame.width) * frame.height > std::uint64_t(length) * 4 * 4096) return Failure::Damaged;
     // Outside the frame: the file's background colour when it names one.
     const std::uint32_t outside =
         backgroundIndex > 0 && backgroundIndex < global.size ? global.colours[backgroundIndex]
@@ -233,7 +236,7 @@ Failure ReadFirstFrame(Reader& in, std::uint32_t background, std::vector<std::ui
 Failure Decode(const std::uint8_t* bytes, std::size_t length, std::uint32_t background,
                std::vector<std::uint32_t>& pixels, int& width, int& height) {
   Reader in(bytes, length);
-  const Failure failure = ReadFirstFrame(in, background, pixels, width, height);
+  const Failure failure = ReadFirstFrame(in, length, background, pixels, width, height);
   if (failure != Failure::None) {
     pixels.clear();
     pixels.shrink_to_fit();

@@ -53,6 +53,13 @@ TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
       // yellow ink, no cyan or black, is red.
       {"cmyk jpeg", JpegCmyk(24, 16, Filled(24, 16, {255, 0, 0, 255})), ImageFormat::Jpeg, 0xFF0000, 8},
       {"progressive jpeg", JpegWritten(24, 16, orange, JpegKind::Progressive), ImageFormat::Jpeg, 0xFF8000, 6},
+      // Palettes of 12-byte core headers and 40-byte ones.
+      {"core bmp of 4 bits", BmpBuilt(24, 16, 4, 12, 0, {0x000000, 0xFF8000}, Bytes(24 * 16 / 2, 0x11)),
+       ImageFormat::Bmp, 0xFF8000, 0},
+      {"bmp of 8 bits", BmpBuilt(24, 16, 8, 40, 0, {0, 0, 0xFF8000}, Bytes(24 * 16, 2)), ImageFormat::Bmp, 0xFF8000, 0},
+      // 32 bits with the alpha byte left zero throughout is opaque.
+      {"bmp of 32 bits", BmpBuilt(24, 16, 32, 40, 0, {}, Filled(24, 16, {0x00, 0x80, 0xFF, 0x00})), ImageFormat::Bmp,
+       0xFF8000, 0},
       {"16-bit rgba png",
        Png16Rgba(24, 16, [](int, std::vector<std::uint16_t>& row) {
          for (std::size_t i = 0; i < row.size(); i += 4) row[i] = row[i + 1] = row[i + 2] = 0xC0FF, row[i + 3] = 0xFFFF;
@@ -185,6 +192,8 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
       {"bmp of 70 bytes claiming 6000 x 6000", BmpClaiming(cut(bmp, 70), 6000, 6000),
        "the BMP file is damaged or cut short"},
       {"bmp header cut short", cut(bmp, 24), "the BMP file is damaged or cut short"},
+      {"run-length bmp", BmpBuilt(4, 4, 8, 40, 1, {0}, Bytes(16, 0)),
+       "the BMP file is compressed, which is not read; save it uncompressed"},
       {"gif cut in its codes", cut(gif, gif.size() / 2), "the GIF file is damaged or cut short"},
       {"gif of 35 bytes claiming 6000 x 6000", GifOnePixel(6000, 6000), "the GIF file is damaged or cut short"},
       {"gif header cut short", cut(gif, 8), "the GIF file is damaged or cut short"},

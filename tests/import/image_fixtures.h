@@ -228,6 +228,38 @@ inline Bytes BmpTopDown(const Bytes& bottomUp) {
   return out;
 }
 
+// A BMP by hand: a core (12-byte) or a 40-byte header with the given
+// compression, palette (0xRRGGBB) and rows of rowBytes each, bottom row first.
+inline Bytes BmpBuilt(int width, int height, int bits, int header, std::uint32_t compression,
+                      const std::vector<std::uint32_t>& palette, const Bytes& rows) {
+  const auto put = [](Bytes& out, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::size_t entry = header == 12 ? 3 : 4, rowBytes = (std::size_t(width) * std::size_t(bits) + 7) / 8;
+  const std::size_t stride = (rowBytes + 3) / 4 * 4, offset = 14 + std::size_t(header) + palette.size() * entry;
+  Bytes out{'B', 'M'};
+  put(out, static_cast<std::uint32_t>(offset + stride * std::size_t(height)), 4);
+  put(out, 0, 4);
+  put(out, static_cast<std::uint32_t>(offset), 4);
+  put(out, static_cast<std::uint32_t>(header), 4);
+  const int side = header == 12 ? 2 : 4;
+  put(out, static_cast<std::uint32_t>(width), side);
+  put(out, static_cast<std::uint32_t>(height), side);
+  put(out, 1, 2);
+  put(out, static_cast<std::uint32_t>(bits), 2);
+  if (header != 12) {
+    put(out, compression, 4);
+    for (int i = 0; i < 5; ++i) put(out, 0, 4);
+  }
+  for (std::uint32_t colour : palette) put(out, colour, static_cast<int>(entry));  // blue, green, red (, 0)
+  for (int y = 0; y < height; ++y) {
+    out.insert(out.end(), rows.begin() + std::ptrdiff_t(std::size_t(y) * rowBytes),
+               rows.begin() + std::ptrdiff_t(std::size_t(y + 1) * rowBytes));
+    out.resize(out.size() + stride - rowBytes, 0);
+  }
+  return out;
+}
+
 // The header's width and height changed, the data left as it is.
 inline Bytes BmpClaiming(Bytes bmp, std::uint32_t width, std::uint32_t height) {
   for (int i = 0; i < 4; ++i) {
