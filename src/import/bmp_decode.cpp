@@ -27,6 +27,7 @@ struct Channel {
     shift = top + 1 - bits;
   }
   std::uint8_t of(std::uint32_t value) const {
+    if (bits == 0) return 0;
     const std::uint32_t v = ((value & mask) >> shift) & ((1u << bits) - 1);
     std::uint32_t wide = 0;
     int filled = 0;

@@ -49,6 +49,10 @@ bool Run(png_structp png, png_infop info, Source& source, std::uint32_t backgrou
   // are refused as damage, whatever the pixel count.
   png_set_user_limits(png, 1u << 24, 1u << 24);
   png_read_info(png, info);
+  // Deflate packs at most about 1032 bytes into one: a file too short for
+  // its rows even so is refused before the picture's memory is taken.
+  const std::uint64_t stored = png_get_image_height(png, info), rowBytes = png_get_rowbytes(png, info);
+  if (std::uint64_t(source.length) * 1100 < stored * (1 + rowBytes)) png_error(png, "cut short");
   png_set_expand(png);  // palettes, grey under 8 bits and a transparent colour to RGB(A) of 8 bits
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);

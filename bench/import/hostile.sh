@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The reader against hostile pictures: each file kelmarin_hostile_pictures
+# writes is imported by kelmarin-cli under /usr/bin/time -v, one at a time;
+# prints the exit status, the wall time, the peak resident memory and the
+# message. Needs build/ with the benchmarks (scripts/run.sh or test.sh).
+#   bench/import/hostile.sh [BUILD]
+set -euo pipefail
+build=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build}
+cli=$build/src/kelmarin-cli
+maker=$build/bench/kelmarin_hostile_pictures
+for tool in "$cli" "$maker"; do
+  [[ -x $tool ]] || { echo "hostile.sh: $tool is not built" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmarin-hostile.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/in"
+"$maker" "$work/in"
+printf '%-38s %9s %4s %7s %8s  %s\n' file bytes exit seconds peak-MB message
+for picture in "$work"/in/*; do
+  status=0
+  /usr/bin/time -v -o "$work/time" "$cli" import "$picture" -o "$work/out.scr" 2>"$work/err" || status=$?
+  seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$work/time")
+  peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time")
+  printf '%-38s %9s %4s %7s %8s  %s\n' "$(basename "$picture")" "$(stat -c %s "$picture")" "$status" "$seconds" "$peak" \
+    "$(head -c 120 "$work/err" | tr '\n' ' ')"
+done
