@@ -3,7 +3,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <new>
 
 #include "import/rgba.h"
 
@@ -122,15 +121,6 @@ Failure ReadLayout(const std::uint8_t* b, std::size_t length, Layout& layout) {
   return Failure::None;
 }
 
-bool Allocate(std::vector<std::uint32_t>& pixels, std::size_t count) noexcept {
-  try {
-    pixels.assign(count, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 // One stored row into RGBA bytes; anyAlpha set when some alpha is not zero.
 void ReadRow(const Layout& layout, const std::uint8_t* in, std::uint8_t* out, bool& anyAlpha) {
   const std::size_t width = layout.width;
@@ -175,7 +165,7 @@ Failure Decode(const std::uint8_t* bytes, std::size_t length, std::uint32_t back
   // The last row may lack its padding; nothing else may be missing.
   if (layout.offset + stride * (layout.height - 1) + rowBytes > length) return Failure::Damaged;
   const std::size_t count = layout.width * layout.height;
-  if (!Allocate(pixels, count)) return Failure::OutOfMemory;
+  if (!AllocatePixels(pixels, count)) return Failure::OutOfMemory;
   bool anyAlpha = false;
   auto* out = reinterpret_cast<std::uint8_t*>(pixels.data());
   for (std::size_t row = 0; row < layout.height; ++row) {

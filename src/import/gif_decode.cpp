@@ -1,7 +1,8 @@
 #include "import/gif_decode.h"
 
 #include <array>
-#include <new>
+
+#include "import/rgba.h"
 
 namespace kelmarin::gif {
 namespace {
@@ -160,15 +161,6 @@ bool ReadRaster(Reader& in, Frame& frame) {
   }
 }
 
-bool Allocate(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32_t value) noexcept {
-  try {
-    pixels.assign(count, value);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 Failure ReadFirstFrame(Reader& in, std::size_t length, std::uint32_t background, std::vector<std::uint32_t>& pixels, int& width,
                        int& height) {
   in.skip(6);  // GIF87a or GIF89a, checked by the caller
@@ -216,7 +208,7 @@ Failure ReadFirstFrame(Reader& in, std::size_t length, std::uint32_t background,
         backgroundIndex > 0 && backgroundIndex < global.size ? global.colours[backgroundIndex]
         : backgroundIndex > 0                                ? 0
                                                              : background;
-    if (!Allocate(pixels, std::size_t(canvasWidth) * canvasHeight, outside)) return Failure::OutOfMemory;
+    if (!AllocatePixels(pixels, std::size_t(canvasWidth) * canvasHeight, outside)) return Failure::OutOfMemory;
     frame.canvas = pixels.data();
     frame.canvasWidth = canvasWidth;
     frame.interlaced = (frameFlags & 0x40) != 0;

@@ -2,13 +2,11 @@
 
 #include <climits>
 #include <cstring>
-#include <new>
 
 #include "import/bmp_decode.h"
 #include "import/gif_decode.h"
 #include "import/jpeg_decode.h"
 #include "import/png_decode.h"
-#include "import/rgba.h"
 
 namespace kelmarin {
 namespace {

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "import/rgba.h"
 
 namespace kelmarin::jpeg {
 namespace {
@@ -66,15 +67,6 @@ Failure Abandon(jpeg_decompress_struct& info, Handler& handler, Result& result) 
   return handler.failure == Failure::None ? Failure::Damaged : handler.failure;
 }
 
-bool Allocate(std::vector<std::uint32_t>& pixels, std::size_t count) noexcept {
-  try {
-    pixels.assign(count, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 // pixels null stops after the header.
 Failure Run(const std::uint8_t* bytes, std::size_t length, std::size_t workingMemory,
             std::vector<std::uint32_t>* pixels, Handler& handler, Result& result) {
@@ -108,7 +100,7 @@ Failure Run(const std::uint8_t* bytes, std::size_t length, std::size_t workingMe
   const std::size_t channels = static_cast<std::size_t>(info.output_components);
   const std::size_t width = info.output_width, height = info.output_height;
   result.row = static_cast<JSAMPLE*>(std::malloc(width * channels));
-  if (result.row == nullptr || !Allocate(*pixels, width * height)) {
+  if (result.row == nullptr || !AllocatePixels(*pixels, width * height)) {
     handler.failure = Failure::OutOfMemory;
     return Abandon(info, handler, result);
   }

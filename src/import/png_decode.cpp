@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <new>
 
 #include <png.h>
 
@@ -31,15 +30,6 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t count) {
 [[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
-bool Allocate(std::vector<std::uint32_t>& pixels, std::size_t count) noexcept {
-  try {
-    pixels.assign(count, 0);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 // Between setjmp and a jump back only plain data and libpng's own state
 // change here; the pixels live in the caller.
 bool Run(png_structp png, png_infop info, Source& source, std::uint32_t background,
@@ -61,7 +51,7 @@ bool Run(png_structp png, png_infop info, Source& source, std::uint32_t backgrou
   png_read_update_info(png, info);
   const std::size_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   if (png_get_rowbytes(png, info) != width * 4) png_error(png, "unexpected layout");
-  if (!Allocate(pixels, width * height)) {
+  if (!AllocatePixels(pixels, width * height)) {
     source.failure = Failure::OutOfMemory;
     return false;
   }

@@ -1,5 +1,5 @@
-// Pixels as the readers leave them: RGBA bytes laid over a background
-// colour, into 0xRRGGBB. A reader decodes RGBA straight into the memory of
+// The readers' pixels: their memory taken without an exception, and RGBA
+// bytes laid over a background colour, into 0xRRGGBB. A reader decodes RGBA straight into the memory of
 // its 0xRRGGBB pixels (four bytes each either way) and then lays it over in
 // place, so that no second copy of a large picture is ever held.
 #pragma once
@@ -7,8 +7,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace kelmarin {
+
+// count pixels of value, or false (nothing thrown) when the system has not the memory.
+inline bool AllocatePixels(std::vector<std::uint32_t>& pixels, std::size_t count, std::uint32_t value = 0) noexcept {
+  try {
+    pixels.assign(count, value);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 // One pixel's red, green, blue and alpha over the background.
 inline std::uint32_t OverBackground(const std::uint8_t* rgba, std::uint32_t background) {
