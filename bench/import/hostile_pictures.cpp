@@ -1,9 +1,9 @@
 // Writes the pictures that once cost the reader most time or memory into a
 // folder, for hostile.sh to import under /usr/bin/time: progressive JPEGs
-// of 6000 x 6000 whose last scan repeats, the largest progressive JPEG the
-// memory budget takes, and nearly 40-million-pixel PNG (16-bit RGBA), GIF
-// and BMP files; and the small files that claim a size their data does not
-// hold.
+// of 6000 x 6000 whose last scan repeats, the slowest and the largest
+// progressive JPEGs the limits take, and nearly 40-million-pixel PNG
+// (16-bit RGBA), GIF and BMP files; and the small files that claim a size
+// their data does not hold.
 //   kelmarin_hostile_pictures FOLDER
 #include <cstdio>
 #include <string>
@@ -23,19 +23,24 @@ bool Write(const std::string& path, const Bytes& bytes) {
 
 }  // namespace
 
+constexpr int kSide = 6324;  // 39.99 million pixels
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: kelmarin_hostile_pictures FOLDER\n");
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
-  constexpr int kSide = 6324;  // 39.99 million pixels
   bool ok = true;
   {
     const Bytes photo = JpegWritten(6000, 6000, Filled(6000, 6000, {90, 140, 200}), JpegKind::Progressive);
     for (int scans : {1000, 10000, 100000})
       ok &= Write(folder + "jpeg-6000-" + std::to_string(scans) + "-scans.jpg", RepeatLastScan(photo, scans));
   }
+  // The slowest the scan limit lets through: 40 million pixels whose scans
+  // walk the picture about 10 times (the usual 5, and the brightness 7 more).
+  ok &= Write(folder + "jpeg-6324-progressive-7-more-scans.jpg",
+              RepeatLastScan(JpegWritten(kSide, kSide, Filled(kSide, kSide, {90, 140, 200}), JpegKind::Progressive), 7));
   // 29 million pixels with colour kept whole: 175 MB of coefficients and
   // 117 MB of pixels, just inside the budget.
   ok &= Write(folder + "jpeg-5400-progressive-full-colour.jpg",

@@ -16,7 +16,7 @@ std::string SizeRefusal(std::uint64_t width, std::uint64_t height) {
          " pixels; pictures of up to 40 million pixels are read";
 }
 
-// What all of a decoder's memory may come to, the picture's pixels
+// What a decode may hold at once, the file's bytes and the picture's pixels
 // included: a progressive JPEG keeps every coefficient until its last scan.
 constexpr std::uint64_t kDecodeBudget = 300'000'000;
 
@@ -34,14 +34,16 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::s
     error = SizeRefusal(std::uint64_t(width), std::uint64_t(height));
     return false;
   }
-  switch (jpeg::Decode(bytes.data(), bytes.size(), kDecodeBudget - 4 * count, image.pixels, width, height)) {
+  const std::uint64_t held = 4 * count + bytes.size();
+  const std::size_t working = held < kDecodeBudget ? std::size_t(kDecodeBudget - held) : 1;
+  switch (jpeg::Decode(bytes.data(), bytes.size(), working, image.pixels, width, height)) {
     case jpeg::Failure::None:
       image.width = width;
       image.height = height;
       return true;
     case jpeg::Failure::TooManyScans:
-      error = "the JPEG file has more than " + std::to_string(jpeg::kMaxScans) + " scans; files of up to " +
-              std::to_string(jpeg::kMaxScans) + " are read";
+      error = "the JPEG file has too many scans: more than " + std::to_string(jpeg::kMaxScans) + ", or more than " +
+              std::to_string(jpeg::kMaxPasses) + " passes over the picture";
       return false;
     case jpeg::Failure::OverBudget:
       error = "the JPEG picture needs more than " + std::to_string(kDecodeBudget / 1'000'000) +

@@ -23,6 +23,9 @@ struct Handler {
   std::jmp_buf jump;
   Failure failure;
   bool endedEarly;
+  int scan;                 // the last scan counted
+  std::uint64_t blocks;     // walked by the scans so far
+  std::uint64_t maxBlocks;  // kMaxPasses times the picture's
 };
 
 Handler& HandlerOf(j_common_ptr info) { return *reinterpret_cast<Handler*>(info->err); }
@@ -41,13 +44,21 @@ void OnMessage(j_common_ptr info, int level) {
   if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) HandlerOf(info).endedEarly = true;
 }
 
-// Called before each step of reading the scans in: the step that starts a
-// scan beyond the limit ends the decode.
+std::uint64_t BlocksOf(const jpeg_component_info& component) {
+  return std::uint64_t(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// Called before each step of reading the scans in, so at least once in
+// each scan: a scan beyond either limit ends the decode before it is walked.
 void OnProgress(j_common_ptr info) {
   const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-  if (decompress->input_scan_number > kMaxScans) {
-    HandlerOf(info).failure = Failure::TooManyScans;
-    std::longjmp(HandlerOf(info).jump, 1);
+  Handler& handler = HandlerOf(info);
+  if (decompress->input_scan_number == handler.scan) return;
+  handler.scan = decompress->input_scan_number;
+  for (int c = 0; c < decompress->comps_in_scan; ++c) handler.blocks += BlocksOf(*decompress->cur_comp_info[c]);
+  if (handler.scan > kMaxScans || handler.blocks > handler.maxBlocks) {
+    handler.failure = Failure::TooManyScans;
+    std::longjmp(handler.jump, 1);
   }
 }
 
@@ -79,6 +90,9 @@ Failure Run(const std::uint8_t* bytes, std::size_t length, std::size_t workingMe
   handler.progress.progress_monitor = OnProgress;
   handler.failure = Failure::None;
   handler.endedEarly = false;
+  handler.scan = 0;
+  handler.blocks = 0;
+  handler.maxBlocks = 0;
   result.row = nullptr;
   if (setjmp(handler.jump) != 0) return Abandon(info, handler, result);
   jpeg_create_decompress(&info);
@@ -94,6 +108,8 @@ Failure Run(const std::uint8_t* bytes, std::size_t length, std::size_t workingMe
     jpeg_destroy_decompress(&info);
     return Failure::None;
   }
+  for (int c = 0; c < info.num_components; ++c) handler.maxBlocks += BlocksOf(info.comp_info[c]);
+  handler.maxBlocks *= kMaxPasses;
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&info);

@@ -1,10 +1,11 @@
 // JPEG pictures through libjpeg-turbo, the decoder Debian keeps fuzzed: any
 // colour space it reads (grey, YCbCr, RGB, CMYK and YCCK, the Adobe
 // inverted CMYK included) to 0xRRGGBB, with the size known before decoding.
-// A hostile file is bounded here: at most kMaxScans scans (each scan of a
-// progressive picture walks every block of the picture again, so a small
-// file of many scans would otherwise take minutes), and the decoder's own
-// working memory capped by the caller.
+// A hostile file is bounded here: each scan walks every block of the
+// components it covers, however little data it holds, so a small file of
+// many scans would take minutes. The scans may walk the picture's blocks
+// kMaxPasses times over in all, and be kMaxScans at most; the decoder's own
+// working memory is capped by the caller.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +14,15 @@
 
 namespace kelmarin::jpeg {
 
-// Ten is usual for a progressive picture; no encoder writes more than a few dozen.
+// The usual progressive scans walk the picture's blocks about 5 times over.
+inline constexpr int kMaxPasses = 12;
+// Ten scans are usual; no encoder writes more than a few dozen.
 inline constexpr int kMaxScans = 100;
 
 enum class Failure {
   None,
   Damaged,        // not a JPEG this reads, damaged, or cut short
-  TooManyScans,   // more than kMaxScans
+  TooManyScans,   // more than kMaxScans, or more blocks than kMaxPasses times the picture's
   OverBudget,     // needs more working memory than it was given
   OutOfMemory,    // the system refused an allocation
 };

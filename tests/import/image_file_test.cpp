@@ -108,20 +108,20 @@ TEST(ImageFile, ATopDownBmpIsTheSamePictureAsItsBottomUpTwin) {
   EXPECT_EQ(topDown.pixels.at(0), 0x000055u);
 }
 
-// The decoder walks the whole picture once a scan: scans are counted, and
-// a file of more is refused before its pixels are made.
-TEST(ImageFile, JpegScansAreReadUpToTheLimit) {
+// The decoder walks every block of a scan's components, however little
+// data the scan holds: the scans may walk the picture 12 times over in all.
+// The repeated scan here is the last, of the brightness: 2/3 of the blocks.
+TEST(ImageFile, JpegScansAreReadUpToTwelvePassesOverThePicture) {
   const Bytes progressive = JpegWritten(32, 32, Filled(32, 32, {10, 200, 30}), JpegKind::Progressive);
-  int scans = 0;
-  for (std::size_t i = 0; i + 1 < progressive.size(); ++i) scans += progressive[i] == 0xFF && progressive[i + 1] == 0xDA;
-  ASSERT_LT(scans, jpeg::kMaxScans);
+  ASSERT_LT(jpeg::kMaxPasses, 30);
   DecodedImage image;
   std::string error;
-  EXPECT_TRUE(DecodeImage(RepeatLastScan(progressive, jpeg::kMaxScans - scans), 0, image, error)) << error;
+  // The usual scans and 5 more walk the picture about 8 times.
+  EXPECT_TRUE(DecodeImage(RepeatLastScan(progressive, 5), 0, image, error)) << error;
   EXPECT_EQ(image.pixels.size(), 32u * 32u);
   image = {};
-  EXPECT_FALSE(DecodeImage(RepeatLastScan(progressive, jpeg::kMaxScans - scans + 1), 0, image, error));
-  EXPECT_EQ(error, "the JPEG file has more than 100 scans; files of up to 100 are read");
+  EXPECT_FALSE(DecodeImage(RepeatLastScan(progressive, 30), 0, image, error));
+  EXPECT_EQ(error, "the JPEG file has too many scans: more than 100, or more than 12 passes over the picture");
   EXPECT_TRUE(image.pixels.empty());
 }
 
