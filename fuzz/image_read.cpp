@@ -2,8 +2,9 @@
 // refused with a reason and no pixels, or decoded to a picture of a sane
 // size that imports to a screen obeying the options. The first byte picks
 // the options and the background; the rest is the file.
-//   refused    a reason; no pixels; bytes not starting as PNG, GIF, JPEG or
-//              BMP always refused as "not a ... picture"
+//   refused    a reason of the reader's own (no decoder's text in brackets);
+//              no pixels; bytes not starting as PNG, GIF, JPEG or BMP always
+//              refused as "not a ... picture"
 //   decoded    1 .. 40 million pixels, width x height of them; a fully
 //              opaque format (JPEG) does not depend on the background
 //   imported   (for half the inputs, the conversion being the slow part)
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!decoded && error == "not a PNG, GIF, JPEG or BMP picture", "unknown bytes are refused: " + error);
   if (!decoded) {
     FUZZ_CHECK(!error.empty(), "a refusal says why");
+    FUZZ_CHECK(error.find('(') == std::string::npos, "a refusal is the reader's own words: " + error);
     FUZZ_CHECK(image.pixels.empty() && image.width == 0, "a refusal gives no pixels");
     return 0;
   }
