@@ -108,6 +108,40 @@ TEST(ImageFile, ATopDownBmpIsTheSamePictureAsItsBottomUpTwin) {
   EXPECT_EQ(topDown.pixels.at(0), 0x000055u);
 }
 
+// The first frame on its canvas: an interlaced frame's rows put back in
+// order; outside the frame the file's background colour when it names
+// one, else the background given, which also shows through a transparent
+// index.
+TEST(ImageFile, AGifsFirstFrameIsPlacedOnItsCanvas) {
+  const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  // Rows of index 1, 2, 3, 1, 2, ... of 3 pixels, 11 rows, in storing order.
+  const auto rows = [](const std::vector<int>& order) {
+    std::vector<int> indices;
+    for (int y : order) indices.insert(indices.end(), 3, 1 + y % 3);
+    return indices;
+  };
+  const std::vector<int> passes = {0, 8, 4, 2, 6, 10, 1, 3, 5, 7, 9}, straight = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  Bytes interlaced = GifStart(3, 11, palette), plain = interlaced;
+  AppendGifFrame(interlaced, 0, 0, 3, 11, true, -1, rows(passes));
+  AppendGifFrame(plain, 0, 0, 3, 11, false, -1, rows(straight));
+  const DecodedImage a = Decode(interlaced), b = Decode(plain);
+  EXPECT_EQ(a.pixels, b.pixels);
+  ASSERT_EQ(a.pixels.size(), 33u);
+  for (int y = 0; y < 11; ++y) EXPECT_EQ(a.pixels[std::size_t(y) * 3], palette[std::size_t(1 + y % 3)]) << y;
+
+  // A 2 x 1 frame at (1, 1) of a 4 x 3 canvas: green, then the transparent index 3.
+  for (int backgroundIndex : {0, 1}) {
+    Bytes placed = GifStart(4, 3, palette, backgroundIndex);
+    AppendGifFrame(placed, 1, 1, 2, 1, false, 3, {2, 3});
+    const DecodedImage image = Decode(placed, 0xABCDEF);
+    const std::uint32_t outside = backgroundIndex == 0 ? 0xABCDEF : 0xFF0000;
+    EXPECT_EQ(image.pixels.at(0), outside) << backgroundIndex;
+    EXPECT_EQ(image.pixels.at(5), 0x00FF00u) << backgroundIndex;
+    EXPECT_EQ(image.pixels.at(6), 0xABCDEFu) << backgroundIndex;
+    EXPECT_EQ(image.pixels.at(11), outside) << backgroundIndex;
+  }
+}
+
 // The decoder walks every block of a scan's components, however little
 // data the scan holds: the scans may walk the picture 12 times over in all.
 // The repeated scan here is the last, of the brightness: 2/3 of the blocks.

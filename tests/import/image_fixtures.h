@@ -163,50 +163,66 @@ inline Bytes JpegClaiming(Bytes jpeg, int width, int height) {
   return jpeg;
 }
 
-// A GIF of frames of one colour each (palette entries of 0xRRGGBB, four at
-// most), the LZW codes kept at three bits by a clear code every two pixels.
-inline Bytes GifFrames(int width, int height, const std::vector<std::uint32_t>& palette,
-                       const std::vector<int>& frameColours) {
+// A GIF's start: the canvas and a palette of four colours (0xRRGGBB).
+inline Bytes GifStart(int width, int height, const std::vector<std::uint32_t>& palette, int backgroundIndex = 0) {
   Bytes out{'G', 'I', 'F', '8', '9', 'a'};
   out.insert(out.end(), {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                         static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0xF1, 0, 0});
+                         static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0xF1,
+                         static_cast<std::uint8_t>(backgroundIndex), 0});
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t c = i < int(palette.size()) ? palette[std::size_t(i)] : 0;
     out.insert(out.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
   }
-  // Loop for ever (the animation extension), then each frame after a delay.
+  return out;
+}
+
+// One frame after a delay, of palette indices (0 to 3) in the order they are
+// stored (an interlaced frame's rows by pass), the LZW codes kept at three
+// bits by a clear code every two pixels. transparent -1 for none.
+inline void AppendGifFrame(Bytes& out, int left, int top, int width, int height, bool interlaced, int transparent,
+                           const std::vector<int>& indices) {
+  out.insert(out.end(), {0x21, 0xF9, 4, std::uint8_t(transparent >= 0 ? 1 : 0), 10, 0,
+                         static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0), 0});
+  out.insert(out.end(), {0x2C, static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(left >> 8),
+                         static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(top >> 8),
+                         static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+                         static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
+                         std::uint8_t(interlaced ? 0x40 : 0), 2});
+  Bytes data;
+  std::uint32_t bits = 0;
+  int count = 0;
+  const auto put = [&](int code) {
+    bits |= std::uint32_t(code) << count;
+    count += 3;
+    while (count >= 8) {
+      data.push_back(static_cast<std::uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  for (std::size_t p = 0; p < indices.size(); ++p) {
+    if (p % 2 == 0) put(4);
+    put(indices[p]);
+  }
+  put(5);
+  if (count > 0) data.push_back(static_cast<std::uint8_t>(bits));
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+    out.push_back(static_cast<std::uint8_t>(n));
+    out.insert(out.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + n));
+  }
+  out.push_back(0);
+}
+
+// A GIF of frames of one colour each (palette entries of 0xRRGGBB, four at
+// most), looping for ever.
+inline Bytes GifFrames(int width, int height, const std::vector<std::uint32_t>& palette,
+                       const std::vector<int>& frameColours) {
+  Bytes out = GifStart(width, height, palette);
   const char loop[] = "\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00";
   out.insert(out.end(), loop, loop + 19);
-  for (int colour : frameColours) {
-    out.insert(out.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});
-    out.insert(out.end(), {0x2C, 0, 0, 0, 0, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                           static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8), 0, 2});
-    std::vector<int> codes;
-    for (int p = 0; p < width * height; ++p) {
-      if (p % 2 == 0) codes.push_back(4);
-      codes.push_back(colour);
-    }
-    codes.push_back(5);
-    Bytes data;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (int code : codes) {
-      bits |= std::uint32_t(code) << count;
-      count += 3;
-      while (count >= 8) {
-        data.push_back(static_cast<std::uint8_t>(bits));
-        bits >>= 8;
-        count -= 8;
-      }
-    }
-    if (count > 0) data.push_back(static_cast<std::uint8_t>(bits));
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-      const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-      out.push_back(static_cast<std::uint8_t>(n));
-      out.insert(out.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + n));
-    }
-    out.push_back(0);
-  }
+  for (int colour : frameColours)
+    AppendGifFrame(out, 0, 0, width, height, false, -1, std::vector<int>(std::size_t(width) * std::size_t(height), colour));
   out.push_back(0x3B);
   return out;
 }
