@@ -15,12 +15,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelmarin-hostile.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/in"
 "$maker" "$work/in"
-printf '%-38s %9s %4s %7s %8s  %s\n' file bytes exit seconds peak-MB message
-for picture in "$work"/in/*; do
+# MB here are 10^6 bytes (time reports KiB).
+printf '%-52s %9s %4s %7s %8s  %s\n' file bytes exit seconds peak-MB message
+cd "$work/in"
+for picture in *; do
   status=0
   /usr/bin/time -v -o "$work/time" "$cli" import "$picture" -o "$work/out.scr" 2>"$work/err" || status=$?
   seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$work/time")
-  peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time")
-  printf '%-38s %9s %4s %7s %8s  %s\n' "$(basename "$picture")" "$(stat -c %s "$picture")" "$status" "$seconds" "$peak" \
-    "$(head -c 120 "$work/err" | tr '\n' ' ')"
+  peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 * 1.024 / 1000}' "$work/time")
+  printf '%-52s %9s %4s %7s %8s  %s\n' "$picture" "$(stat -c %s "$picture")" "$status" "$seconds" "$peak" \
+    "$(head -c 160 "$work/err" | tr '\n' ' ')"
 done

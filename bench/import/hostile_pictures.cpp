@@ -37,14 +37,19 @@ int main(int argc, char** argv) {
     for (int scans : {1000, 10000, 100000})
       ok &= Write(folder + "jpeg-6000-" + std::to_string(scans) + "-scans.jpg", RepeatLastScan(photo, scans));
   }
-  // The slowest the scan limit lets through: 40 million pixels whose scans
-  // walk the picture about 10 times (the usual 5, and the brightness 7 more).
-  ok &= Write(folder + "jpeg-6324-progressive-7-more-scans.jpg",
-              RepeatLastScan(JpegWritten(kSide, kSide, Filled(kSide, kSide, {90, 140, 200}), JpegKind::Progressive), 7));
+  // 40 million pixels whose scans walk the picture about 9.3 times (the
+  // usual 5.3, and the brightness, two thirds of the blocks, 6 more times).
+  ok &= Write(folder + "jpeg-6324-progressive-6-more-scans.jpg",
+              RepeatLastScan(JpegWritten(kSide, kSide, Filled(kSide, kSide, {90, 140, 200}), JpegKind::Progressive), 6));
   // 29 million pixels with colour kept whole: 175 MB of coefficients and
-  // 117 MB of pixels, just inside the budget.
-  ok &= Write(folder + "jpeg-5400-progressive-full-colour.jpg",
-              JpegWritten(5400, 5400, Filled(5400, 5400, {90, 140, 200}), JpegKind::ProgressiveFullColour));
+  // 117 MB of pixels, just inside the budget; and the same walked 9.7 times
+  // over, about the slowest the scan limit lets through (the usual 4.7, and
+  // the brightness, a third of the blocks, 15 more times).
+  {
+    const Bytes whole = JpegWritten(5400, 5400, Filled(5400, 5400, {90, 140, 200}), JpegKind::ProgressiveFullColour);
+    ok &= Write(folder + "jpeg-5400-progressive-full-colour.jpg", whole);
+    ok &= Write(folder + "jpeg-5400-progressive-full-colour-15-more-scans.jpg", RepeatLastScan(whole, 15));
+  }
   ok &= Write(folder + "png-6324-16-bit-rgba.png", Png16Rgba(kSide, kSide, [](int y, std::vector<std::uint16_t>& row) {
                 for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint16_t>((i / 512 + y / 64) * 4099);
               }));

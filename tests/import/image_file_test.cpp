@@ -143,9 +143,9 @@ TEST(ImageFile, AGifsFirstFrameIsPlacedOnItsCanvas) {
 }
 
 // The decoder walks every block of a scan's components, however little
-// data the scan holds: the scans may walk the picture 12 times over in all.
+// data the scan holds: the scans may walk the picture 10 times over in all.
 // The repeated scan here is the last, of the brightness: 2/3 of the blocks.
-TEST(ImageFile, JpegScansAreReadUpToTwelvePassesOverThePicture) {
+TEST(ImageFile, JpegScansAreReadUpToTenPassesOverThePicture) {
   const Bytes progressive = JpegWritten(32, 32, Filled(32, 32, {10, 200, 30}), JpegKind::Progressive);
   ASSERT_LT(jpeg::kMaxPasses, 30);
   DecodedImage image;
@@ -155,7 +155,7 @@ TEST(ImageFile, JpegScansAreReadUpToTwelvePassesOverThePicture) {
   EXPECT_EQ(image.pixels.size(), 32u * 32u);
   image = {};
   EXPECT_FALSE(DecodeImage(RepeatLastScan(progressive, 30), 0, image, error));
-  EXPECT_EQ(error, "the JPEG file has too many scans: more than 100, or more than 12 passes over the picture");
+  EXPECT_EQ(error, "the JPEG file has too many scans: more than 100, or more than 10 passes over the picture");
   EXPECT_TRUE(image.pixels.empty());
 }
 
