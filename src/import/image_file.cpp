@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#include "import/bmp_decode.h"
+#include "import/gif_decode.h"
 #include "import/jpeg_decode.h"
-#include "import/stb_decode.h"
+#include "import/png_decode.h"
 
 namespace kelmarin {
 namespace {
@@ -14,42 +16,60 @@ std::string SizeRefusal(std::uint64_t width, std::uint64_t height) {
          " pixels; pictures of up to 40 million pixels are read";
 }
 
-// RGBA laid over the background, into the picture.
-void Composite(const std::uint8_t* rgba, int width, int height, std::uint32_t background, DecodedImage& image) {
-  image.width = width;
-  image.height = height;
-  image.pixels.resize(std::size_t(width) * std::size_t(height));
-  const std::uint32_t back[3] = {(background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF};
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-    const std::uint8_t* p = rgba + 4 * i;
-    const std::uint32_t alpha = p[3];
-    std::uint32_t rgb = 0;
-    for (int c = 0; c < 3; ++c) rgb = rgb << 8 | (p[c] * alpha + back[c] * (255 - alpha) + 127) / 255;
-    image.pixels[i] = rgb;
-  }
-}
+// What a decode may hold at once, the file's bytes and the picture's pixels
+// included: a progressive JPEG keeps every coefficient until its last scan.
+constexpr std::uint64_t kDecodeBudget = 300'000'000;
 
-// JPEG through libjpeg-turbo: stb_image 2.27 of Debian 12 writes past its
-// Huffman tables on a table of more than 256 codes.
-bool DecodeJpeg(std::span<const std::uint8_t> bytes, std::uint32_t background, DecodedImage& image,
-                std::string& error) {
+std::string Damaged(const std::string& name) { return "the " + name + " file is damaged or cut short"; }
+std::string NoMemory(const std::string& name) { return "there is not enough memory to decode the " + name + " picture"; }
+
+bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::string& error) {
   int width = 0, height = 0;
-  std::string reason;
-  if (!jpeg::ReadSize(bytes.data(), bytes.size(), width, height, reason)) {
-    error = "the JPEG file is damaged or cut short (" + reason + ")";
+  if (jpeg::ReadSize(bytes.data(), bytes.size(), width, height) != jpeg::Failure::None) {
+    error = Damaged("JPEG");
     return false;
   }
-  if (width <= 0 || height <= 0 || std::uint64_t(width) * std::uint64_t(height) > kMaxImagePixels) {
+  const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
+  if (width <= 0 || height <= 0 || count > kMaxImagePixels) {
     error = SizeRefusal(std::uint64_t(width), std::uint64_t(height));
     return false;
   }
-  std::vector<std::uint8_t> rgba;
-  if (!jpeg::Decode(bytes.data(), bytes.size(), width, height, rgba, reason)) {
-    error = "the JPEG file is damaged or cut short (" + reason + ")";
-    return false;
+  const std::uint64_t held = 4 * count + bytes.size();
+  const std::size_t working = held < kDecodeBudget ? std::size_t(kDecodeBudget - held) : 1;
+  switch (jpeg::Decode(bytes.data(), bytes.size(), working, image.pixels, width, height)) {
+    case jpeg::Failure::None:
+      image.width = width;
+      image.height = height;
+      return true;
+    case jpeg::Failure::TooManyScans:
+      error = "the JPEG file has too many scans: more than " + std::to_string(jpeg::kMaxScans) + ", or more than " +
+              std::to_string(jpeg::kMaxPasses) + " passes over the picture";
+      return false;
+    case jpeg::Failure::OverBudget:
+      error = "the JPEG picture needs more than " + std::to_string(kDecodeBudget / 1'000'000) +
+              " MB of memory to decode";
+      return false;
+    case jpeg::Failure::OutOfMemory:
+      error = NoMemory("JPEG");
+      return false;
+    case jpeg::Failure::Damaged:
+      break;
   }
-  Composite(rgba.data(), width, height, background, image);
-  return true;
+  error = Damaged("JPEG");
+  return false;
+}
+
+// The PNG, GIF and BMP decoders answer alike.
+template <typename Failure>
+bool Answer(Failure failure, int width, int height, const std::string& name, DecodedImage& image,
+            std::string& error) {
+  if (failure == Failure::None) {
+    image.width = width;
+    image.height = height;
+    return true;
+  }
+  error = failure == Failure::OutOfMemory ? NoMemory(name) : Damaged(name);
+  return false;
 }
 
 bool StartsWith(std::span<const std::uint8_t> bytes, const char* signature, std::size_t length) {
@@ -103,6 +123,7 @@ bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64
   return false;
 }
 
+
 }  // namespace
 
 const char* ImageFormatName(ImageFormat format) {
@@ -145,35 +166,42 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
     return false;
   }
   std::uint64_t headerWidth = 0, headerHeight = 0;
-  if (HeaderSize(bytes, *format, headerWidth, headerHeight) && headerWidth * headerHeight > kMaxImagePixels) {
+  const bool header = HeaderSize(bytes, *format, headerWidth, headerHeight);
+  if (header && headerWidth * headerHeight > kMaxImagePixels) {
     error = SizeRefusal(headerWidth, headerHeight);
     return false;
   }
-  if (*format == ImageFormat::Jpeg) return DecodeJpeg(bytes, background, image, error);
-  const int length = static_cast<int>(bytes.size());
+  switch (*format) {
+    case ImageFormat::Jpeg:
+      return DecodeJpeg(bytes, image, error);
+    case ImageFormat::Png: {
+      int width = 0, height = 0;
+      const auto failure = png::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
+      return Answer(failure, width, height, name, image, error);
+    }
+    case ImageFormat::Gif: {
+      if (header && (headerWidth == 0 || headerHeight == 0)) {
+        error = SizeRefusal(headerWidth, headerHeight);
+        return false;
+      }
+      int width = 0, height = 0;
+      const auto failure = gif::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
+      return Answer(failure, width, height, name, image, error);
+    }
+    case ImageFormat::Bmp:
+      break;
+  }
+  if (header && (headerWidth == 0 || headerHeight == 0)) {
+    error = SizeRefusal(headerWidth, headerHeight);
+    return false;
+  }
   int width = 0, height = 0;
-  if (!stb::Info(bytes.data(), length, width, height)) {
-    // stb_image tries every format's header here, so its last reason may be another format's.
-    error = "the " + name + " file is damaged or cut short";
+  const bmp::Failure failure = bmp::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
+  if (failure == bmp::Failure::Compressed) {
+    error = "the BMP file is compressed, which is not read; save it uncompressed";
     return false;
   }
-  const std::uint64_t count = std::uint64_t(width) * std::uint64_t(height);
-  if (width <= 0 || height <= 0 || count > kMaxImagePixels) {
-    error = SizeRefusal(std::uint64_t(width), std::uint64_t(height));
-    return false;
-  }
-  std::uint8_t* rgba = stb::LoadRgba(bytes.data(), length, width, height);
-  if (rgba == nullptr) {
-    const std::string reason = stb::FailureReason();
-    if (reason == "outofmem")
-      error = "there is not enough memory to decode the " + name + " picture";
-    else
-      error = "the " + name + " file is damaged or cut short (" + reason + ")";
-    return false;
-  }
-  Composite(rgba, width, height, background, image);
-  stb::Free(rgba);
-  return true;
+  return Answer(failure, width, height, name, image, error);
 }
 
 }  // namespace kelmarin

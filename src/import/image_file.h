@@ -1,9 +1,10 @@
 // Picture files in memory: PNG, GIF (its first frame), JPEG and BMP,
 // recognised by their content, checked for size before they are decoded,
 // and decoded to 0xRRGGBB pixels with any transparency laid over a
-// background colour. The decoding is libjpeg-turbo's (JPEG) and
-// stb_image's (the others); this unit owns what is accepted and the
-// messages.
+// background colour. The decoding is libjpeg-turbo's (JPEG), libpng's
+// (PNG) and this folder's own (GIF, BMP); this unit owns what
+// is accepted, the bounds on time and memory, and the messages: no
+// decoder's own reason reaches the user.
 #pragma once
 
 #include <cstdint>
