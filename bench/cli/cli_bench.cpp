@@ -91,7 +91,7 @@ void BM_ApplyFromFiles(benchmark::State& state) {
       cli::ScreenInput input;
       cli::LoadScreenInput(path, input, error);
       ApplyOperationSteps(steps, input.screen, scratch, tables);
-      benchmark::DoNotOptimize(cli::ScreenFileBytes(cli::ScreenFormat::Hobeta, input.screen, "out/result.$c"));
+      benchmark::DoNotOptimize(ScreenFileBytes(*FormatOfKind(SourceKind::HobetaFile), input.screen, "out/result.$c"));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paths.size()));

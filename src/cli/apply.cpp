@@ -31,18 +31,19 @@ struct ImageInPlace {
   std::vector<std::string> arguments;  // the entries put into it
 };
 
-// Puts the changed screen of a plain or Hobeta file back, as Save does: a
-// plain file whole, a Hobeta file behind its own header.
+// Puts the changed screen of a screen file back by its format's rule, as
+// Save does: a file replaced whole, or the screen behind the file's own header.
 bool WriteBackFile(const ScreenInput& input, OutputWriter& writer, std::string& error) {
-  const std::span<const std::uint8_t> screen(input.screen);
-  if (input.kind == InputKind::PlainFile) return writer.Write(input.argument, input.path, {screen});
+  const ScreenFormat& format = *FormatOfKind(input.kind);
   std::vector<std::uint8_t> file;
-  if (!ReadWholeFile(input.path, file, error)) return false;
-  if (file.size() < kHobetaScreenFileSize) {
-    error = "has changed since it was read";
-    return false;
+  if (format.saveBack == SaveBack::BehindHeader) {
+    if (!ReadWholeFile(input.path, file, error)) return false;
+    if (file.size() < format.fileSize()) {
+      error = "has changed since it was read";
+      return false;
+    }
   }
-  std::copy(screen.begin(), screen.end(), file.begin() + kHobetaHeaderSize);
+  file = SavedFileBytes(format, std::move(file), input.screen, input.path);
   return writer.Write(input.argument, input.path, {std::span<const std::uint8_t>(file)});
 }
 
@@ -148,7 +149,7 @@ int RunApply(const ApplyOptions& options, Run& run) {
     RunInPlace(options, steps, run);
     return run.Status();
   }
-  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  const ScreenFormat* to = FormatNamed(options.to);
   OutputPlan plan;
   if (!PlanOutput(options.output, options.inputs.size(), plan, error)) {
     run.Fail(options.output, error);
@@ -164,7 +165,7 @@ int RunApply(const ApplyOptions& options, Run& run) {
     WarnIfNotAScreen(run, input);
     ApplyOperationSteps(steps, input.screen, scratch, tables);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
+    const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
     writer.Write(argument, target.path, {bytes});
   });
   writer.Finish();
@@ -189,7 +190,7 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                                            "keeps its header, a TRD entry is written inside its image, and an image "
                                            "is rewritten once for all of its entries)");
   CLI::Option* toOption =
-      command->add_option("--to", options->to, "The output format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
+      command->add_option("--to", options->to, "The output format: " + ToOptionValues())->check(ToOptionCheck());
   inPlace->excludes(output);
   inPlace->excludes(toOption);
   command->footer(std::string("The operations: ") + std::string(OperationListHelp()) +
@@ -198,7 +199,7 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                   "other text is refused. and, or and xor use B2 only. Into a folder or standard output without "
                   "--to, each screen keeps its format (entries go out plain). An entry that is not a screen "
                   "(type C, 6912 bytes) is still taken, with a warning.\n" +
-                  kScreenInputHelp + "\n" + kExitStatusHelp);
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunApply(*options, run); }; });
 }
 

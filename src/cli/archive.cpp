@@ -65,7 +65,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (options.entries.empty() && !options.screens)
     throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
   if (options.output.empty()) throw UsageError("-o needs the name of a file or a folder");
-  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  const ScreenFormat* to = FormatNamed(options.to);
   ArchiveFile archive;
   std::string error;
   if (!LoadArchive(options.image, kind, archive, error)) {
@@ -105,7 +105,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
     const ScreenInput input = EntryInput(archive, index);
     WarnIfNotAScreen(run, input);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
+    const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
     writer.Write(input.argument, target.path, {bytes});
     run.progress().Step();
   }
@@ -166,7 +166,7 @@ void CheckCatalogueName(const std::string& name) {
 // The name a screen is added under: the file's name without its extension,
 // or the name of the entry it was taken from.
 std::string CatalogueNameFor(const ScreenInput& input) {
-  if (input.kind == InputKind::TrdEntry || input.kind == InputKind::SclEntry) return TrdEntryNameBytes(input.entry);
+  if (input.kind == SourceKind::TrdEntry || input.kind == SourceKind::SclEntry) return TrdEntryNameBytes(input.entry);
   if (input.fromStandardInput) return input.ownName;
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
 }
@@ -236,7 +236,7 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   command->add_option("-o,--output", options->output,
                       "A .scr or .$c file, a folder for NAME.scr of each entry, or - for standard output")
       ->required();
-  command->add_option("--to", options->to, "The format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
+  command->add_option("--to", options->to, "The format: " + ToOptionValues())->check(ToOptionCheck());
   command->add_flag("--screens", options->screens, "Every entry of 6912 bytes as well");
   command->callback([&action, options, kind] {
     action = [options, kind](Run& run) { return RunGet(*options, kind, run); };
@@ -265,7 +265,7 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
       ->required();
   putCommand->footer(std::string("The image is written once, after every pair has gone into it; a pair that "
                                  "fails is reported and the others are still put.\n") +
-                     kScreenInputHelp + "\n" + kExitStatusHelp);
+                     ScreenInputHelp() + "\n" + kExitStatusHelp);
   putCommand->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
 
   auto add = std::make_shared<AddOptions>();
@@ -278,7 +278,7 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
   addCommand->footer(std::string("Without --name a screen is named after its file without the extension, or after "
                                  "the entry it came from. A screen is refused when the disk is full, the catalogue "
                                  "holds 128 files or a C file of that name exists.\n") +
-                     kScreenInputHelp + "\n" + kExitStatusHelp);
+                     ScreenInputHelp() + "\n" + kExitStatusHelp);
   addCommand->callback([&action, add] { action = [add](Run& run) { return RunAdd(*add, run); }; });
 }
 

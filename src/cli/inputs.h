@@ -1,5 +1,5 @@
-// The screens the commands read: a 6912-byte screen file, a 6929-byte Hobeta
-// file (both recognised by size, as the editor does), or an entry of a TRD
+// The screens the commands read: a file of one of the screen formats
+// (files/formats.h, recognised by size as the editor does), or an entry of a TRD
 // image or an SCL archive named IMAGE:NAME, IMAGE:NAME.T or IMAGE:#N.
 #pragma once
 
@@ -9,18 +9,17 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "files/formats.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
 #include "trd/scl.h"
 
 namespace kelmarin::cli {
 
-enum class InputKind { PlainFile, HobetaFile, TrdEntry, SclEntry };
-
 struct ScreenInput {
   std::string argument;  // as given, for messages
   std::string path;      // the file read: the screen file, or the image holding the entry
-  InputKind kind = InputKind::PlainFile;
+  SourceKind kind = SourceKind::PlainFile;
   int entryIndex = -1;
   TrdCatalogueEntry entry;
   // The name a result of this input takes in an output folder, without an

@@ -8,7 +8,7 @@
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/toolkit.h"
-#include "files/hobeta.h"
+#include "files/formats.h"
 #include "files/load.h"
 #include "files/names.h"
 #include "files/write.h"
@@ -17,10 +17,6 @@
 
 namespace kelmarin {
 namespace {
-
-// The Hobeta filter's index in kSaveAsFilters (0 is "All files", 1 the
-// screen filter that is also preselected).
-constexpr int kHobetaFilter = 2;
 
 void ReportSaveError(Toolkit& toolkit, const std::string& path) {
   toolkit.ShowMessage("Error", std::string(kSaveError) + "\n" + path);
@@ -124,60 +120,62 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
   if (!ReplaceFile(path, {bytes})) ReportSaveError(toolkit, path);
 }
 
-enum class SaveFormat { Unknown, Plain, Hobeta };
-
-bool EndsWithExtension(std::string_view name, std::string_view ext) {
-  return EnsureExtension(name, ext).size() == name.size();
-}
-
-// The two format filters decide by themselves; "All files" (or no filter)
-// goes by the typed name's ending, in any letter case.
-SaveFormat FormatFor(const FileDialogResult& choice) {
-  if (choice.filter == kScreenFilter) return SaveFormat::Plain;
-  if (choice.filter == kHobetaFilter) return SaveFormat::Hobeta;
-  if (EndsWithExtension(choice.path, "scr")) return SaveFormat::Plain;
-  if (EndsWithExtension(choice.path, "$c")) return SaveFormat::Hobeta;
-  return SaveFormat::Unknown;
+// A format's filter decides by itself; "All files" (or no filter) goes by
+// the typed name's ending, in any letter case.
+const ScreenFormat* FormatFor(const FileDialogResult& choice) {
+  if (const ScreenFormat* chosen = FormatOfFilter(choice.filter)) return chosen;
+  return FormatOfEnding(choice.path);
 }
 
 // The dialog, until it is cancelled or gives a name with a format; a refused
 // name comes back typed in, with the filter the user had.
-FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, SaveFormat& format) {
+FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, const ScreenFormat*& format) {
   int filter = kScreenFilter;
+  const std::string filters = SaveAsFilters();
   for (;;) {
-    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kSaveAsFilters, filter, startPath);
+    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, filters, filter, startPath);
     if (choice.path.empty()) return choice;
     format = FormatFor(choice);
-    if (format != SaveFormat::Unknown) return choice;
-    toolkit.ShowMessage("Error", kNameNeedsEnding);
+    if (format != nullptr) return choice;
+    toolkit.ShowMessage("Error", NameNeedsEnding());
     startPath = choice.path;
     filter = choice.filter >= 0 ? choice.filter : 0;
   }
 }
 
 void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) {
-  SaveFormat format = SaveFormat::Unknown;
+  const ScreenFormat* format = nullptr;
   const FileDialogResult choice = AskSaveName(toolkit, startPath, format);
   if (choice.path.empty()) return;
-  const ScreenImage& screen = editor.screens.current();
   DocumentRecord& document = editor.document;
-  std::string name;
-  bool written = false;
-  if (format == SaveFormat::Plain) {
-    name = EnsureExtension(choice.path, "scr");
-    document.CurrentFileName = name;
-    document.sourceKind = SourceKind::PlainFile;
-    written = ReplaceFile(name, {screen}).ok();
-  } else {
-    document.sourceKind = SourceKind::HobetaFile;
-    name = EnsureExtension(choice.path, "$c");
-    document.CurrentFileName = name;
-    const HobetaHeader header = BuildHobetaHeader(name);
-    written = ReplaceFile(name, {header, screen}).ok();
-  }
+  const std::string name = EnsureExtension(choice.path, format->extension);
+  document.CurrentFileName = name;
+  document.sourceKind = format->kind;
+  const bool written = ReplaceFile(name, {ScreenFileBytes(*format, editor.screens.current(), name)}).ok();
   RefreshStatusTitle(editor, toolkit);
   // The document already names the new file, so the next Save tries it again.
   if (!written) ReportSaveError(toolkit, name);
+}
+
+// Save of a screen file, by its format's rule. A file whose header stays is
+// read first; one gone since the load is made anew, its header bytes zero,
+// and one that is there but cannot be read is not rewritten.
+void SaveScreenFile(const ScreenFormat& format, const std::string& name, const ScreenImage& screen,
+                    Toolkit& toolkit) {
+  std::vector<std::uint8_t> bytes;
+  const bool readable =
+      format.saveBack == SaveBack::WholeFile || RegularFileSize(name) < 0 || ReadWhole(name, bytes);
+  if (!readable) {
+    toolkit.ShowMessage("Error", kSaveError);
+    return;
+  }
+  if (format.saveBack == SaveBack::WholeFile && format.buildHeader == nullptr) {
+    // The common case writes the screen's own bytes, with no copy.
+    if (!ReplaceFile(name, {ScreenPart(format, screen)})) toolkit.ShowMessage("Error", kSaveError);
+    return;
+  }
+  bytes = SavedFileBytes(format, std::move(bytes), screen, name);
+  if (!ReplaceFile(name, {bytes})) toolkit.ShowMessage("Error", kSaveError);
 }
 
 }  // namespace
@@ -185,20 +183,14 @@ void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) 
 void SaveCommand(Editor& editor, Toolkit& toolkit) {
   const ScreenImage& screen = editor.screens.current();
   const std::string& name = editor.document.CurrentFileName;
+  if (const ScreenFormat* format = FormatOfKind(editor.document.sourceKind)) {
+    SaveScreenFile(*format, name, screen, toolkit);
+    return;
+  }
   switch (editor.document.sourceKind) {
     case SourceKind::PlainFile:
-      if (!ReplaceFile(name, {screen})) toolkit.ShowMessage("Error", kSaveError);
-      break;
-    case SourceKind::HobetaFile: {
-      // The header stays as the file has it; a file gone since the load is
-      // made anew, its header bytes zero. One that is there but cannot be
-      // read is not rewritten.
-      std::vector<std::uint8_t> bytes;
-      const bool readable = RegularFileSize(name) < 0 || ReadWhole(name, bytes);
-      if (!readable || !ReplaceWithScreenAt(name, bytes, kHobetaHeaderSize, screen))
-        toolkit.ShowMessage("Error", kSaveError);
-      break;
-    }
+    case SourceKind::HobetaFile:
+      break;  // screen files, above
     case SourceKind::TrdEntry:
       SaveTrdEntry(editor, toolkit);
       break;
@@ -210,6 +202,13 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
       SaveAsFrom(editor, toolkit, name);
       break;
   }
+}
+
+std::string NameNeedsEnding() {
+  const auto ending = [](const ScreenFormat& f) {
+    return "." + std::string(f.extension) + " (" + std::string(f.label) + ")";
+  };
+  return "nothing was written!\nWith \"All files\" the name must end in " + JoinedFormats(+ending) + ".";
 }
 
 void SaveAsCommand(Editor& editor, Toolkit& toolkit) { SaveAsFrom(editor, toolkit, {}); }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/formats.h"
 #include "files/hobeta.h"
 #include "model/screen.h"
 
@@ -33,5 +34,11 @@ bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std:
 // Reads up to 6912 bytes from the offset into the screen; false, with the
 // screen unchanged, when the file cannot be opened.
 bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& screen);
+
+// Reads the file as one of the format: up to the format's screen bytes from
+// behind its header into their place in the screen; fewer when the file ends
+// early, the rest of the screen unchanged. False, with the screen unchanged,
+// when the file cannot be opened.
+bool ReadScreenFileAs(const std::string& path, const ScreenFormat& format, ScreenImage& screen);
 
 }  // namespace kelmarin
