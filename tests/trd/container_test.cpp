@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
 
@@ -10,7 +13,7 @@ namespace {
 
 using testing::Bytes;
 
-TEST(Container, RecognisedByTheSignatureOrTheTrDosIdByte) {
+TEST(Container, RecognisedByTheSignatureOrTheDiskInfoSector) {
   const Bytes scl = testing::SclArchiveBytes({{"pic", 'C', 16384, 6912, testing::FilledBytes(6912, 5)}});
   Bytes sclCut = scl;
   sclCut.resize(9 + 5);  // inside the one header: still an archive, listed as far as it goes
@@ -20,13 +23,36 @@ TEST(Container, RecognisedByTheSignatureOrTheTrDosIdByte) {
   Bytes trdInfoCut(trd.begin(), trd.begin() + 2048 + 0xE7);  // ends just before the id byte
   Bytes trdOnlyInfo(trd.begin(), trd.begin() + 2304);
   // A disk whose first file is named "SINCLAIR" begins with the signature;
-  // its info sector and size tell it from an archive. Cut short, it no longer can.
+  // its info sector tells it from an archive, also when the image is cut short.
   Bytes trdNamedSinclair = trd;
   std::copy_n("SINCLAIR", 8, trdNamedSinclair.begin());
   trdNamedSinclair[8] = 'C';
   Bytes trdNamedSinclairCut(trdNamedSinclair.begin(), trdNamedSinclair.begin() + 65536);
   // An archive whose bytes at the id byte's place happen to be 0x10.
   Bytes sclWithIdByte = testing::SclArchiveBytes({{"pic", 'C', 16384, 6912, Bytes(6912, 0x10)}});
+  // One field of the info sector that no real disk has, each on its own.
+  const auto withInfo = [&trd](std::size_t field, std::uint8_t value) {
+    Bytes image = trd;
+    image[2048 + field] = value;
+    return image;
+  };
+  // A disk with two files on tracks 1-4, cut short after the last of them,
+  // after its first sector, and one with more tracks than its type has.
+  Bytes used = trd;
+  testing::AppendTrdFile(used, "one", 'C', 16384, 6912, 27, Bytes(6912, 1));
+  testing::AppendTrdFile(used, "two", 'C', 16384, 6912, 27, Bytes(6912, 2));
+  const std::size_t usedEnd = (16 + 54) * 256;
+  Bytes usedCut(used.begin(), used.begin() + usedEnd);
+  Bytes usedCutEarly(used.begin(), used.begin() + usedEnd - 256);
+  Bytes longer = trd;
+  longer[2048 + 0xE1] = 0;
+  longer[2048 + 0xE2] = 163;  // first free sector past the 160 tracks of type 0x16
+  longer.resize(163 * 4096, 0);
+  Bytes longerStill = longer;
+  longerStill.resize(164 * 4096, 0);
+  // The one byte that used to make a disk: 10,000 bytes, 0x10 at 2279.
+  Bytes idByteOnly(10000, 0);
+  idByteOnly[2048 + 0xE7] = 0x10;
 
   struct Case {
     const char* what;
@@ -41,13 +67,24 @@ TEST(Container, RecognisedByTheSignatureOrTheTrDosIdByte) {
       {"blank disk image", trd, ContainerKind::TrdImage},
       {"its first 2304 bytes", trdOnlyInfo, ContainerKind::TrdImage},
       {"id byte 0x11", trdWrongId, ContainerKind::None},
+      {"disk type 0x15", withInfo(0xE3, 0x15), ContainerKind::None},
+      {"disk type 0x1A", withInfo(0xE3, 0x1A), ContainerKind::None},
+      {"129 files", withInfo(0xE4, 129), ContainerKind::None},
+      {"more deleted files than files", withInfo(0xF4, 1), ContainerKind::None},
+      {"first free sector 16", withInfo(0xE1, 16), ContainerKind::None},
+      {"first free sector on track 0", withInfo(0xE2, 0), ContainerKind::None},
+      {"more free sectors than the disk has", withInfo(0xE6, 0x0B), ContainerKind::None},
+      {"files cut short after the last", usedCut, ContainerKind::TrdImage},
+      {"files cut short inside the last", usedCutEarly, ContainerKind::None},
+      {"163 tracks, the first free sector after them", longer, ContainerKind::TrdImage},
+      {"a track more than that", longerStill, ContainerKind::None},
+      {"only the id byte", idByteOnly, ContainerKind::None},
       {"ends inside the info sector", trdInfoCut, ContainerKind::None},
       {"a blank screen", Bytes(6912, 0), ContainerKind::None},
-      // The id byte alone makes a disk, whatever its size, as the command line has it.
-      {"6912 bytes of 0x10", Bytes(6912, 0x10), ContainerKind::TrdImage},
+      {"6912 bytes of 0x10", Bytes(6912, 0x10), ContainerKind::None},
       {"empty", Bytes{}, ContainerKind::None},
       {"disk whose first file is SINCLAIR", trdNamedSinclair, ContainerKind::TrdImage},
-      {"that disk cut short", trdNamedSinclairCut, ContainerKind::SclArchive},
+      {"that disk cut short", trdNamedSinclairCut, ContainerKind::TrdImage},
       {"SCL archive holding 0x10 where the id byte would be", sclWithIdByte, ContainerKind::SclArchive},
   };
   for (const Case& c : cases) {
@@ -76,6 +113,30 @@ TEST(ContainerCorpus, EveryRealArchiveAndImageIsRecognised) {
       EXPECT_EQ(RecogniseContainer(bytes, bytes.size()), ContainerKind::None) << file;
     }
   }
+}
+
+// Random bytes of random sizes, some with the TR-DOS id byte or the SCL
+// signature planted, are none of the two: no single byte, nor a signature
+// without its entry count, makes a container.
+TEST(Container, RandomFilesAreNotRecognised) {
+  std::mt19937 random(20);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<std::size_t> size(0, 700000);
+  Bytes start;
+  int recognised = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const std::size_t fileSize = size(random);
+    start.resize(std::min(fileSize, kContainerProbeBytes));
+    for (std::uint8_t& b : start) b = static_cast<std::uint8_t>(byte(random));
+    if (i % 2 == 0 && start.size() == kContainerProbeBytes) start[2048 + 0xE7] = 0x10;
+    if (i % 3 == 0 && start.size() >= 8) std::copy_n("SINCLAIR", 8, start.begin());
+    if (i % 3 == 0 && start.size() == 8) continue;  // a signature alone is refused above
+    const ContainerKind kind = RecogniseContainer(start, fileSize);
+    // An SCL signature with a count after it is an archive by design.
+    const bool signed_ = i % 3 == 0 && start.size() > 8;
+    if (kind != (signed_ ? ContainerKind::SclArchive : ContainerKind::None)) ++recognised;
+  }
+  EXPECT_EQ(recognised, 0);
 }
 
 }  // namespace
