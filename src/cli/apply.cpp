@@ -72,7 +72,7 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
     error = image.image.path + " " + image.loadError;
     return false;
   }
-  if (image.image.isScl) {
+  if (image.image.isScl()) {
     error = "an entry of an SCL archive is not changed in place";
     return false;
   }
@@ -82,7 +82,8 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
   ScreenInput input = EntryInput(image.image, index);
   input.argument = argument;
   ApplyOperationSteps(steps, input.screen, scratch, tables);
-  if (!PutScreenIntoTrd(image.image.bytes, index, input.screen, error)) return false;
+  if (!image.image.container->PutScreen(image.image.bytes, static_cast<std::size_t>(index), input.screen, error))
+    return false;
   WarnIfNotAScreen(run, input);
   return true;
 }

@@ -49,14 +49,22 @@ int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
     run.Fail(options.image, error);
     return run.Status();
   }
-  const CatalogueKind catalogue = archive.isScl ? CatalogueKind::Scl : CatalogueKind::Trd;
+  const CatalogueKind catalogue = archive.isScl() ? CatalogueKind::Scl : CatalogueKind::Trd;
+  // The screens are listed as the browser lists them: every slot it walks.
+  std::vector<TrdCatalogueEntry> entries = archive.entries;
+  if (options.screens) {
+    ContainerListing slots;
+    archive.container->List(archive.bytes, ListScope::AllSlots, slots, error);
+    entries.clear();
+    for (const ContainerEntry& entry : slots.entries) entries.push_back(entry.fields);
+  }
   if (options.json) {
     Json o = Json::object();
     SetNameField(o, "file", options.image);
-    o["catalogue"] = CatalogueJson(archive.entries, catalogue, options.screens);
+    o["catalogue"] = CatalogueJson(entries, catalogue, options.screens);
     PrintJson(o);
   } else {
-    PrintCatalogue(std::cout, archive.entries, catalogue, options.screens, "");
+    PrintCatalogue(std::cout, entries, catalogue, options.screens, "");
   }
   return run.Status();
 }
@@ -82,7 +90,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (options.screens) {
     const std::size_t named = chosen.size();
     for (std::size_t i = 0; i < archive.entries.size(); ++i)
-      if (archive.entries[i].length == kScreenLength && !IsDeletedTrdEntry(archive.entries[i])) chosen.push_back(int(i));
+      if (IsScreenEntry(archive.entries[i])) chosen.push_back(int(i));
     if (chosen.size() == named) run.Fail(options.image, "holds no entry of 6912 bytes");
   }
   if (chosen.empty()) return run.Status();
@@ -138,7 +146,7 @@ int RunPut(const PutOptions& options, Run& run) {
       run.Fail(screenArgument, error);
       continue;
     }
-    if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
+    if (!image.container->PutScreen(image.bytes, static_cast<std::size_t>(index), screen.screen, error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
@@ -228,7 +236,7 @@ void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
 void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<GetOptions>();
   CLI::App* command = parent.add_subcommand("get", "Take screens out: the 6912 bytes from each entry's first sector");
-  command->footer(std::string("An entry that is not a screen (type C, 6912 bytes) is still taken, with a warning. "
+  command->footer(std::string("An entry that is not a screen (a live entry of 6912 bytes) is still taken, with a warning. "
                               "Into a folder or standard output without --to, entries go out plain.\n") +
                   kExitStatusHelp);
   command->add_option("IMAGE", options->image, "The file to take them from")->required();

@@ -151,7 +151,7 @@ void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, entries, CatalogueKind::Trd, false, "  ");
   if (r.wantJson) r.json["catalogue"] = CatalogueJson(entries, CatalogueKind::Trd, false);
-  r.problems = CheckTrdImage(bytes);
+  r.problems = TrdContainer().Check(bytes);
 }
 
 void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
@@ -177,7 +177,7 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, archive.entries, CatalogueKind::Scl, false, "  ");
   if (r.wantJson) r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
-  r.problems = CheckSclArchive(bytes, archive);
+  r.problems = SclContainer().Check(bytes);
 }
 
 bool DescribeEntry(const std::string& argument, Report& r, std::string& error) {
@@ -219,17 +219,17 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(file, bytes, error)) return false;
   r.json["size"] = bytes.size();
-  TrdDiskInfo info;
-  const bool trdId = ReadTrdDiskInfo(bytes, info) && info.idByte == kTrDosIdByte;
+  // A file named .trd is reported as a disk image, however damaged.
+  const ContainerKind container = RecogniseContainer(bytes, bytes.size());
   // A format's size decides first, as the editor's; a container next; a
   // file named as a format with a header last, whatever its size.
   const ScreenFormat* bySize = FormatOfSize(bytes.size());
   const ScreenFormat* byName = FormatOfFamily(file);
   if (bySize != nullptr) {
     DescribeFormat(file, bytes, *bySize, r);
-  } else if (RecogniseContainer(bytes, bytes.size()) == ContainerKind::SclArchive) {
+  } else if (container == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
-  } else if (HasTrdExtension(file) || trdId) {
+  } else if (HasTrdExtension(file) || container == ContainerKind::TrdImage) {
     DescribeTrd(file, bytes, r);
   } else if (byName != nullptr && byName->headerSize > 0) {
     if (bytes.size() < byName->headerSize) {

@@ -125,45 +125,44 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
   archive = ArchiveFile{};
   archive.path = path;
   if (!ReadWholeFile(path, archive.bytes, error)) return false;
-  // A disk whose first file is named "SINCLAIR" also begins with the signature.
-  archive.isScl = RecogniseContainer(archive.bytes, archive.bytes.size()) == ContainerKind::SclArchive;
-  if (kind == ArchiveKind::Trd && archive.isScl) {
+  // A file that is no firm archive is read as a disk image: the command or
+  // the IMAGE:ENTRY argument names it as one.
+  const Container* recognised = RecogniseContainerOf(archive.bytes, archive.bytes.size());
+  if (recognised != nullptr) archive.container = recognised;
+  if (kind == ArchiveKind::Trd && archive.isScl()) {
     error = "is an SCL archive, not a TRD image";
     return false;
   }
-  if (kind == ArchiveKind::Scl && !archive.isScl) {
+  if (kind == ArchiveKind::Scl && !archive.isScl()) {
     error = "is not an SCL archive (it does not begin with \"SINCLAIR\")";
     return false;
   }
-  if (archive.isScl) {
-    if (!ReadSclArchive(archive.bytes, archive.scl, error)) {
-      error = "is not a readable SCL archive: " + error;
+  const std::size_t size = archive.bytes.size();
+  if (!archive.isScl()) {
+    if (FormatOfSize(size) != nullptr) {
+      error = "is a screen file, not a disk image";
       return false;
     }
-    archive.entries = archive.scl.entries;
-    return true;
+    if (size < kTrdInfoSectorEnd) {
+      error = "is " + std::to_string(size) + " bytes, too short for a TRD image";
+      return false;
+    }
   }
-  const std::size_t size = archive.bytes.size();
-  if (size == kPlainScreenFileSize || size == kHobetaScreenFileSize) {
-    error = "is a screen file, not a disk image";
+  if (!archive.container->List(archive.bytes, ListScope::Catalogue, archive.listing, error)) {
+    error = "is not a readable " + std::string(archive.container->noun()) + ": " + error;
     return false;
   }
-  if (size < kTrdInfoSectorEnd) {
-    error = "is " + std::to_string(size) + " bytes, too short for a TRD image";
-    return false;
-  }
-  archive.entries = ReadTrdFileCatalogue(archive.bytes);
+  for (const ContainerEntry& entry : archive.listing.entries) archive.entries.push_back(entry.fields);
   return true;
 }
 
 bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error) {
-  const TrdCatalogueEntry& entry = archive.entries[index];
-  const std::size_t start =
-      archive.isScl ? archive.scl.dataOffsets[index] : static_cast<std::size_t>(entry.offset());
-  const std::size_t own = std::min(std::size_t(entry.sectors) * kTrdSectorSize, kScreenSize);
+  const ContainerEntry& listed = archive.listing.entries[index];
+  const std::size_t start = listed.dataOffset;
+  const std::size_t own = std::min(std::size_t(listed.fields.sectors) * kTrdSectorSize, kScreenSize);
   if (start < archive.bytes.size() && own <= archive.bytes.size() - start) return true;
-  error = "entry #" + std::to_string(index) + " \"" + TrdEntryLabel(entry) + "\" runs past the end of the " +
-          (archive.isScl ? "archive" : "image") + " (" + std::to_string(archive.bytes.size()) +
+  error = "entry #" + std::to_string(index) + " \"" + TrdEntryLabel(listed.fields) + "\" runs past the end of the " +
+          std::string(archive.container->shortNoun()) + " (" + std::to_string(archive.bytes.size()) +
           " bytes); its screen is not there to read";
   return false;
 }
@@ -175,13 +174,8 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   input.entryIndex = index;
   input.entry = archive.entries[index];
   input.ownName = EntryOwnName(archive, index);
-  if (archive.isScl) {
-    input.kind = SourceKind::SclEntry;
-    input.screen = ReadSclEntryScreen(archive.bytes, archive.scl, static_cast<std::size_t>(index));
-  } else {
-    input.kind = SourceKind::TrdEntry;
-    input.screen = ReadTrdEntryScreen(archive.bytes, input.entry);
-  }
+  input.kind = archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
+  input.screen = ReadEntryScreen(archive.bytes, archive.listing.entries[index]);
   return input;
 }
 
@@ -241,15 +235,15 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
-bool IsScreenEntry(const TrdCatalogueEntry& entry) { return entry.type == 'C' && entry.length == kScreenLength; }
-
 void WarnIfNotAScreen(Run& run, const ScreenInput& input) {
   if (input.kind != SourceKind::TrdEntry && input.kind != SourceKind::SclEntry) return;
   if (IsScreenEntry(input.entry)) return;
   const std::string type = input.entry.type == 0 ? std::string() : std::string(1, static_cast<char>(input.entry.type));
-  const std::string reason = "entry #" + std::to_string(input.entryIndex) + " \"" + TrdEntryLabel(input.entry) + "\" is type " +
-                       PrintableText(type) + ", " + std::to_string(input.entry.length) +
-                       " bytes long, not a screen (type C, 6912 bytes); taking the 6912 bytes from its first sector";
+  const std::string deleted = IsDeletedTrdEntry(input.entry) ? ", deleted" : "";
+  const std::string reason = "entry #" + std::to_string(input.entryIndex) + " \"" + TrdEntryLabel(input.entry) +
+                             "\" is type " + PrintableText(type) + ", " + std::to_string(input.entry.length) +
+                             " bytes long" + deleted +
+                             ", not a screen (a live entry of 6912 bytes); taking the 6912 bytes from its first sector";
   run.Warn(input.argument, reason);
 }
 

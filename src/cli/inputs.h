@@ -12,7 +12,7 @@
 #include "files/formats.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
-#include "trd/scl.h"
+#include "trd/container.h"
 
 namespace kelmarin::cli {
 
@@ -35,9 +35,10 @@ enum class ArchiveKind { Any, Trd, Scl };
 struct ArchiveFile {
   std::string path;
   std::vector<std::uint8_t> bytes;
-  bool isScl = false;
-  SclArchive scl;
-  std::vector<TrdCatalogueEntry> entries;  // the TRD catalogue or the SCL headers
+  const Container* container = &TrdContainer();
+  ContainerListing listing;                // its Catalogue listing
+  std::vector<TrdCatalogueEntry> entries;  // the listing's fields: the TRD catalogue or the SCL headers
+  bool isScl() const { return container->kind() == ContainerKind::SclArchive; }
 };
 
 // false, saying why, when the file cannot be read or is not of the kind asked for.
@@ -65,9 +66,6 @@ void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
 // The file an argument reads, found without reading it: the argument, or the
 // image of IMAGE:ENTRY; empty when it names nothing or standard input.
 std::string InputFileOf(const std::string& argument);
-
-// Whether a catalogue entry is a screen: type C and 6912 bytes long.
-bool IsScreenEntry(const TrdCatalogueEntry& entry);
 
 // One warning line on stderr when the input is an entry that is not a
 // screen, naming the entry, its type and its length; the work goes on.

@@ -115,6 +115,93 @@ TEST(ContainerCorpus, EveryRealArchiveAndImageIsRecognised) {
   }
 }
 
+// Both containers through the one interface: the same two entries listed,
+// read, written over and checked, each with its own bytes.
+TEST(Container, BothKindsListReadPutAndCheckThroughTheInterface) {
+  const Bytes screen = testing::FilledBytes(6912, 5);
+  Bytes trd = testing::BlankTrdImage();
+  testing::AppendTrdFile(trd, "boot", 'B', 10, 300, 2, testing::FilledBytes(300, 4));
+  testing::AppendTrdFile(trd, "pic", 'C', 16384, 6912, 27, screen);
+  const Bytes scl = testing::SclArchiveBytes(
+      {{"boot", 'B', 10, 300, testing::FilledBytes(300, 4)}, {"pic", 'C', 16384, 6912, screen}});
+  ScreenImage other{};
+  other.fill(0x42);
+
+  for (const auto& [container, original] : {std::pair{&TrdContainer(), trd}, {&SclContainer(), scl}}) {
+    SCOPED_TRACE(std::string(container->noun()));
+    const std::size_t probe = std::min(original.size(), kContainerProbeBytes);
+    EXPECT_EQ(RecogniseContainerOf(std::span(original).first(probe), original.size()), container);
+
+    ContainerListing listing;
+    std::string error;
+    ASSERT_TRUE(container->List(original, ListScope::Catalogue, listing, error)) << error;
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.announced, 2u);
+    EXPECT_EQ(TrdEntryNameBytes(listing.entries[1].fields), "pic     ");
+    EXPECT_EQ(listing.entries[1].fields.length, 6912);
+    EXPECT_FALSE(IsScreenEntry(listing.entries[0].fields));
+    EXPECT_TRUE(IsScreenEntry(listing.entries[1].fields));
+    const ScreenImage read = ReadEntryScreen(original, listing.entries[1]);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), screen.begin()));
+    EXPECT_TRUE(container->Check(original).empty());
+
+    // The 2-sector boot file cannot take a screen; pic can, and the file
+    // stays sound (an archive's checksum follows the new bytes).
+    Bytes bytes = original;
+    EXPECT_FALSE(container->PutScreen(bytes, 0, other, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(bytes, original);
+    ASSERT_TRUE(container->PutScreen(bytes, 1, other, error)) << error;
+    EXPECT_EQ(ReadEntryScreen(bytes, listing.entries[1]), other);
+    EXPECT_TRUE(container->Check(bytes).empty());
+    EXPECT_EQ(bytes.size(), original.size());
+  }
+}
+
+// An entry whose data the file lacks reads as zeros there: for a disk image
+// past the file's end, for an archive past its data area (the checksum is
+// not the entry's).
+TEST(Container, AnEntryCutShortReadsAsZerosWhereItsDataEnds) {
+  const Bytes screen = testing::FilledBytes(6912, 9);
+  Bytes trd = testing::BlankTrdImage();
+  testing::AppendTrdFile(trd, "pic", 'C', 16384, 6912, 27, screen);
+  trd.resize(4096 + 1000);
+  Bytes scl = testing::SclArchiveBytes({{"pic", 'C', 16384, 1000, Bytes(screen.begin(), screen.begin() + 1000)}});
+  for (const auto& [container, bytes] : {std::pair{&TrdContainer(), trd}, {&SclContainer(), scl}}) {
+    SCOPED_TRACE(std::string(container->noun()));
+    ContainerListing listing;
+    std::string error;
+    container->List(bytes, ListScope::Catalogue, listing, error);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    const ScreenImage read = ReadEntryScreen(bytes, listing.entries[0]);
+    const std::size_t present = container == &TrdContainer() ? 1000 : 1024;  // the archive pads to a sector
+    EXPECT_TRUE(std::equal(screen.begin(), screen.begin() + 1000, read.begin()));
+    EXPECT_TRUE(std::all_of(read.begin() + present, read.end(), [](std::uint8_t b) { return b == 0; }));
+  }
+  // An archive cut inside its headers lists the whole ones and says so.
+  ContainerListing listing;
+  std::string error;
+  EXPECT_FALSE(SclContainer().List(std::span(scl).first(9 + 5), ListScope::Catalogue, listing, error));
+  EXPECT_EQ(error, "it ends inside its 1 file headers");
+  EXPECT_EQ(listing.announced, 1u);
+  EXPECT_TRUE(listing.entries.empty());
+}
+
+// The browser's walk goes over every slot of track 0; the catalogue stops at
+// its 128 files.
+TEST(Container, AllSlotsWalksTrackZeroWhereTheCatalogueStopsAt128) {
+  Bytes trd = testing::BlankTrdImage();
+  // No slot's first byte is 0: in the info sector those are bytes no field uses.
+  for (std::size_t slot = 0; slot < 256; ++slot) trd[slot * 16] = 'a';
+  ContainerListing catalogue;
+  ContainerListing slots;
+  std::string error;
+  TrdContainer().List(trd, ListScope::Catalogue, catalogue, error);
+  TrdContainer().List(trd, ListScope::AllSlots, slots, error);
+  EXPECT_EQ(catalogue.entries.size(), 128u);
+  EXPECT_EQ(slots.entries.size(), 256u);
+}
+
 // Random bytes of random sizes, some with the TR-DOS id byte or the SCL
 // signature planted, are none of the two: no single byte, nor a signature
 // without its entry count, makes a container.
