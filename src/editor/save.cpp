@@ -183,24 +183,18 @@ void SaveScreenFile(const ScreenFormat& format, const std::string& name, const S
 void SaveCommand(Editor& editor, Toolkit& toolkit) {
   const ScreenImage& screen = editor.screens.current();
   const std::string& name = editor.document.CurrentFileName;
-  if (const ScreenFormat* format = FormatOfKind(editor.document.sourceKind)) {
+  // A screen file goes back by its format's rule, an entry into its
+  // container. With neither (None) there is nowhere to write yet, and a
+  // silent Save would look like a saved screen: Save As asks where.
+  const SourceKind kind = editor.document.sourceKind;
+  if (const ScreenFormat* format = FormatOfKind(kind)) {
     SaveScreenFile(*format, name, screen, toolkit);
-    return;
-  }
-  switch (editor.document.sourceKind) {
-    case SourceKind::PlainFile:
-    case SourceKind::HobetaFile:
-      break;  // screen files, above
-    case SourceKind::TrdEntry:
-      SaveTrdEntry(editor, toolkit);
-      break;
-    case SourceKind::SclEntry:
-      SaveSclEntry(editor, toolkit);
-      break;
-    case SourceKind::None:
-      // Nowhere to write yet: a silent Save would look like a saved screen.
-      SaveAsFrom(editor, toolkit, name);
-      break;
+  } else if (kind == SourceKind::TrdEntry) {
+    SaveTrdEntry(editor, toolkit);
+  } else if (kind == SourceKind::SclEntry) {
+    SaveSclEntry(editor, toolkit);
+  } else {
+    SaveAsFrom(editor, toolkit, name);
   }
 }
 
