@@ -1,5 +1,6 @@
-// Reading screens from files: the sizes that make a file a screen, and the
-// reads of a file's bytes that Open, drops and the command line share.
+// Reading screens from files: the reads of a file's bytes that Open, drops
+// and the command line share. Which sizes make a file a screen is the table
+// of files/formats.h.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,9 @@
 #include <vector>
 
 #include "files/formats.h"
-#include "files/hobeta.h"
 #include "model/screen.h"
 
 namespace kelmarin {
-
-inline constexpr std::uintmax_t kPlainScreenFileSize = kScreenSize;
-inline constexpr std::uintmax_t kHobetaScreenFileSize = kHobetaHeaderSize + kScreenSize;
 
 // The size of a regular file; -1 for a missing path, a folder or anything
 // whose size cannot be taken.
