@@ -76,18 +76,7 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
       // standard input, in a folder and in the Hobeta header of standard output.
       const std::string own =
           standardInput ? "stdin" : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
-      ScreenTarget target;
-      if (plan.folder || plan.standardOutput) {
-        target.format = to ? to : &kDefaultScreenFormat;
-        const std::string name = own + "." + std::string(target.format->extension);
-        target.path = plan.standardOutput ? std::string(kStandardStream) : plan.In(name);
-        target.headerPath = plan.standardOutput ? name : target.path;
-      } else {
-        const ScreenFormat* named = FormatOfEnding(plan.path);
-        target.format = to ? to : named ? named : &kDefaultScreenFormat;
-        target.path = to ? EnsureExtension(plan.path, to->extension) : plan.path;
-        target.headerPath = target.path;
-      }
+      const ScreenTarget target = TargetFor(plan, own, to, kDefaultScreenFormat);
       const std::vector<std::uint8_t> out = ScreenFileBytes(*target.format, screen, target.headerPath);
       writer.Write(argument, target.path, {out});
     }

@@ -47,7 +47,8 @@ bool PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
   return true;
 }
 
-ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const ScreenFormat* to, FolderFormat rule) {
+ScreenTarget TargetFor(const OutputPlan& plan, const std::string& ownName, const ScreenFormat* to,
+                       const ScreenFormat& otherwise) {
   ScreenTarget target;
   if (!plan.folder && !plan.standardOutput) {
     const ScreenFormat* named = FormatOfEnding(plan.path);
@@ -56,18 +57,21 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const S
     target.headerPath = target.path;
     return target;
   }
-  // An input in a format of its own keeps it or takes its counterpart;
-  // entries of containers go out in the default format either way.
-  const ScreenFormat* own = FormatOfKind(input.kind);
-  if (to) {
-    target.format = to;
-  } else if (own != nullptr) {
-    target.format = rule == FolderFormat::Other ? FormatOfKind(own->convertsTo) : own;
-  }
-  const std::string name = input.ownName + "." + std::string(target.format->extension);
+  target.format = to ? to : &otherwise;
+  const std::string name = ownName + "." + std::string(target.format->extension);
   target.path = plan.standardOutput ? std::string(kStandardStream) : plan.In(name);
   target.headerPath = plan.standardOutput ? name : target.path;
   return target;
+}
+
+ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const ScreenFormat* to, FolderFormat rule) {
+  // An input in a format of its own keeps it or takes its counterpart;
+  // entries of containers go out in the default format either way.
+  const ScreenFormat* own = FormatOfKind(input.kind);
+  const ScreenFormat* otherwise = own == nullptr                  ? &kDefaultScreenFormat
+                                  : rule == FolderFormat::Other ? FormatOfKind(own->convertsTo)
+                                                                : own;
+  return TargetFor(plan, input.ownName, to, *otherwise);
 }
 
 void RequireKnownFormat(const OutputPlan& plan, const ScreenFormat* to) {

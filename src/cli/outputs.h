@@ -58,6 +58,10 @@ struct ScreenTarget {
 // takes the format a folder would, its Hobeta header named after the input.
 // to is --to's format, nullptr without it.
 ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const ScreenFormat* to, FolderFormat rule);
+// The same for a result named ownName in a folder, which takes the format
+// otherwise there without --to.
+ScreenTarget TargetFor(const OutputPlan& plan, const std::string& ownName, const ScreenFormat* to,
+                       const ScreenFormat& otherwise);
 
 // Throws UsageError when a single output file has neither --to nor a known extension.
 void RequireKnownFormat(const OutputPlan& plan, const ScreenFormat* to);

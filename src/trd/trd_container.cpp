@@ -34,9 +34,12 @@ class TrdImageContainer final : public Container {
     if (info.firstFreeSector >= kTrdSectorsPerTrack || info.firstFreeTrack == 0) return false;
     if (info.freeSectors > geometry.totalSectors()) return false;
     // The catalogue lies inside the probe.
+    const std::span<const std::uint8_t> catalogue = start.first(kTrdFileCatalogueBytes);
     std::uintmax_t lastUsed = kTrdInfoSectorEnd;
-    for (const TrdCatalogueEntry& entry : ReadTrdFileCatalogue(start))
+    for (std::size_t i = 0, count = CountTrdEntries(catalogue); i < count; ++i) {
+      const TrdCatalogueEntry entry = ParseTrdEntry(catalogue.subspan(i * kTrdEntrySize, kTrdEntrySize));
       lastUsed = std::max<std::uintmax_t>(lastUsed, std::uintmax_t(entry.offset()) + entry.sectors * kTrdSectorSize);
+    }
     const std::uintmax_t firstFree = std::uintmax_t(info.firstFreeIndex()) * kTrdSectorSize;
     const std::uintmax_t shortest = std::max<std::uintmax_t>(std::min(lastUsed, firstFree), kTrdInfoSectorEnd);
     return fileSize >= shortest && fileSize <= std::max<std::uintmax_t>(firstFree, geometry.imageSize());
@@ -44,13 +47,15 @@ class TrdImageContainer final : public Container {
 
   bool List(std::span<const std::uint8_t> bytes, ListScope scope, ContainerListing& listing,
             std::string& /*error*/) const override {
-    const std::vector<TrdCatalogueEntry> entries = scope == ListScope::Catalogue
-                                                       ? ReadTrdFileCatalogue(bytes)
-                                                       : ReadTrdCatalogue(bytes.first(std::min(bytes.size(), kTrdCatalogueBytes)));
+    const std::size_t walked = scope == ListScope::Catalogue ? kTrdFileCatalogueBytes : kTrdCatalogueBytes;
+    const std::span<const std::uint8_t> slots = bytes.first(std::min(bytes.size(), walked));
+    const std::size_t count = CountTrdEntries(slots);
     listing.entries.clear();
-    listing.entries.reserve(entries.size());
-    for (const TrdCatalogueEntry& entry : entries)
+    listing.entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const TrdCatalogueEntry entry = ParseTrdEntry(slots.subspan(i * kTrdEntrySize, kTrdEntrySize));
       listing.entries.push_back({entry, static_cast<std::size_t>(entry.offset()), bytes.size()});
+    }
     listing.announced = listing.entries.size();
     return true;
   }
