@@ -240,6 +240,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DocumentRecord documentBefore = editor.document;
     const std::size_t messagesBefore = toolkit.messages.size();
     const std::size_t titlesBefore = toolkit.titles.size();
+    const int titleColBefore = editor.titleCol;
+    const int titleRowBefore = editor.titleRow;
     const std::size_t repaintsBefore = toolkit.repaints.size();
     const bool menu = event.kind == EventKind::Menu;
     const bool inContainer =
@@ -297,7 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(screen == before, "a press outside the canvas, a motion or another report leaves the screen");
       }
       if (event.type == ControlEventType::MouseMove) {
-        FUZZ_CHECK((toolkit.titles.size() == titlesBefore + 1) == inside, "motion on the canvas shows the status");
+        // Within the cell the title was last written for, it stays as it is.
+        const bool newCell = event.x / 16 != titleColBefore || event.y / 16 != titleRowBefore;
+        FUZZ_CHECK((toolkit.titles.size() == titlesBefore + 1) == (inside && newCell),
+                   "motion into another cell of the canvas shows the status");
         if (inside)
           FUZZ_CHECK(editor.pointerCol == event.x / 16 && editor.pointerRow == event.y / 16,
                      "motion records the pointer's cell");
