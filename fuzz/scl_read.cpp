@@ -12,13 +12,6 @@ namespace kelmarin::fuzz {
 
 // A disk image the size its disk type gives, which a first file named
 // "SINCLAIR" does not make an archive.
-bool IsDiskOfItsSize(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 2304 || bytes[2048 + 0xE7] != 0x10) return false;
-  const std::uint8_t type = bytes[2048 + 0xE3];
-  const std::size_t tracks = type == 0x16 ? 160 : type == 0x17 || type == 0x18 ? 80 : type == 0x19 ? 40 : 0;
-  return tracks != 0 && bytes.size() == tracks * 4096;
-}
-
 std::vector<Bytes> Seeds() {
   const Bytes archive = SmallSclArchive(SeedScreen(9));
   Bytes shortened(archive.begin(), archive.end() - 300);
@@ -47,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(present.entries.size() == (signature ? whole : 0) && present.dataOffsets.size() == present.entries.size(),
              "every whole header is read, up to the count");
   FUZZ_CHECK((RecogniseContainer(bytes.first(std::min(size, kContainerProbeBytes)), size) == ContainerKind::SclArchive) ==
-                 (signature && size > 8 && !IsDiskOfItsSize(bytes)),
-             "an archive is recognised by its signature and count, unless it is a whole disk");
+                 (signature && size > 8 && !TrdContainer().Recognise(bytes.first(std::min(size, kContainerProbeBytes)), size)),
+             "an archive is recognised by its signature and count, unless it is a disk image");
 
   if (!read) {
     FUZZ_CHECK(!error.empty() && archive.entries.empty(), "a refused archive says why and holds nothing");

@@ -10,6 +10,7 @@
 #include "support/seeds.h"
 #include "support/temp_dir.h"
 #include "editor/browser.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin::fuzz {
@@ -99,6 +100,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::vector<TrdCatalogueEntry> track0 = ReadTrdCatalogue(std::span(image).first(std::min<std::size_t>(image.size(), 4096)));
   FUZZ_CHECK(track0.size() == ReferenceCount(image, 4096), "track 0 holds up to 256 entries");
+
+  // The container's listings are those two walks, and its screens the same bytes.
+  ContainerListing catalogue;
+  ContainerListing slots;
+  std::string listError;
+  FUZZ_CHECK(TrdContainer().List(image, ListScope::Catalogue, catalogue, listError) && listError.empty(),
+             "a disk image always lists");
+  TrdContainer().List(image, ListScope::AllSlots, slots, listError);
+  FUZZ_CHECK(catalogue.entries.size() == entries.size() && slots.entries.size() == track0.size(),
+             "the container lists the catalogue, or every slot of track 0");
+  for (std::size_t i = 0; i < catalogue.entries.size(); ++i)
+    CheckScreenAt(ReadEntryScreen(image, catalogue.entries[i]), image, std::size_t(entries[i].offset()),
+                  "listed entry #" + std::to_string(i));
+
+  // Recognised only with every disk info field one a disk can have, and a size that fits.
+  const std::size_t probe = std::min(image.size(), kContainerProbeBytes);
+  if (RecogniseContainer(std::span(image).first(probe), image.size()) == ContainerKind::TrdImage) {
+    const TrdDiskGeometry geometry = TrdGeometryForType(info.diskType);
+    FUZZ_CHECK(haveInfo && info.idByte == 0x10 && geometry.cylinders != 0 && info.fileCount <= 128 &&
+                   info.deletedCount <= info.fileCount && info.firstFreeSector < 16 && info.firstFreeTrack != 0 &&
+                   info.freeSectors <= geometry.totalSectors(),
+               "a recognised disk image has a sound disk info sector");
+    FUZZ_CHECK(image.size() <= std::max<std::size_t>(geometry.imageSize(), std::size_t(info.firstFreeIndex()) * 256),
+               "a recognised disk image is no longer than its disk or its used sectors");
+  }
 
   // A sound image has every entry inside it, off track 0, and counted.
   const std::vector<std::string> problems = CheckTrdImage(image);

@@ -91,7 +91,7 @@ void BM_ApplyFromFiles(benchmark::State& state) {
       cli::ScreenInput input;
       cli::LoadScreenInput(path, input, error);
       ApplyOperationSteps(steps, input.screen, scratch, tables);
-      benchmark::DoNotOptimize(cli::ScreenFileBytes(cli::ScreenFormat::Hobeta, input.screen, "out/result.$c"));
+      benchmark::DoNotOptimize(ScreenFileBytes(*FormatOfKind(SourceKind::HobetaFile), input.screen, "out/result.$c"));
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paths.size()));
@@ -170,6 +170,40 @@ void BM_RenderPngFromFiles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(paths.size()));
 }
 BENCHMARK(BM_RenderPngFromFiles)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Loading one screen argument: a screen file, and an entry of a disk image
+// and of an archive (the container read whole, recognised and listed).
+void BM_LoadScreenInput(benchmark::State& state, std::string argument) {
+  argument = std::string(KELMARIN_CORPUS_DIR) + "/" + argument;
+  cli::ScreenInput input;
+  std::string error;
+  if (!cli::LoadScreenInput(argument, input, error)) {
+    state.SkipWithError(("cannot load " + argument + ": " + error).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    cli::LoadScreenInput(argument, input, error);
+    benchmark::DoNotOptimize(input.screen.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_LoadScreenInput, ScreenFile, std::string("scr/cc999gfx_hellroad.scr"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadScreenInput, TrdEntry, std::string("trd/cc999gfx.trd:hellroad"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadScreenInput, SclEntry, std::string("scl/b2bf.scl:splash.C"))->Unit(benchmark::kMicrosecond);
+
+// Listing a container as trd list and scl list do: read whole, recognised, listed.
+void BM_ListArchive(benchmark::State& state, std::string path) {
+  path = std::string(KELMARIN_CORPUS_DIR) + "/" + path;
+  cli::ArchiveFile archive;
+  std::string error;
+  for (auto _ : state) {
+    if (!cli::LoadArchive(path, cli::ArchiveKind::Any, archive, error)) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(archive.entries.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_ListArchive, Trd, std::string("trd/cc999gfx.trd"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ListArchive, Scl, std::string("scl/b2bf.scl"))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kelmarin

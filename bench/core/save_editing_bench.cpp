@@ -8,32 +8,12 @@
 #include <memory>
 
 #include "editor/editor.h"
-#include "editor/toolkit.h"
 #include "editor/editing.h"
 #include "editor/save.h"
+#include "quiet_toolkit.h"
 
 namespace kelmarin {
 namespace {
-
-// Answers every question with a default and shows nothing.
-class QuietToolkit : public Toolkit {
- public:
-  void ShowMessage(std::string_view, std::string_view) override {}
-  FileDialogResult RunFileDialog(std::string_view, std::string_view, int, std::string_view) override { return {}; }
-  bool IsChecked(ControlId c) override { return c == ControlId::GridCheck; }
-  void SetChecked(ControlId, bool) override {}
-  std::string FieldText(ControlId) override { return {}; }
-  void SetFieldText(ControlId, std::string_view) override {}
-  int SelectedIndex(ControlId) override { return -1; }
-  void SetWindowTitle(std::string_view title) override { benchmark::DoNotOptimize(title.data()); }
-  void ClearListRows(ControlId) override {}
-  void AddListRow(ControlId, const std::vector<std::string>&) override {}
-  std::string ListCellText(ControlId, int, int) override { return {}; }
-  void ShowTab(int) override {}
-  void CanvasChanged(ControlId) override {}
-  bool RunImportDialog(ImportPreview&, ImportChoices&) override { return false; }
-  void CanvasCellChanged(ControlId, int, int) override {}
-};
 
 std::unique_ptr<Editor> PatternEditor() {
   auto editor = std::make_unique<Editor>();

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < screen.size() && k < image.pixels.size(); ++k)
       screen[k] = static_cast<std::uint8_t>(image.pixels[k]);
     const std::string path = (folder / (std::filesystem::path(argv[i]).stem().string() + ".scr")).string();
-    const std::vector<std::uint8_t> out = cli::ScreenFileBytes(cli::ScreenFormat::Plain, screen, path);
+    const std::vector<std::uint8_t> out = ScreenFileBytes(kDefaultScreenFormat, screen, path);
     if (!WriteWholeFile(path, {out}, error)) ++failures;
   }
   return failures == 0 ? 0 : 1;

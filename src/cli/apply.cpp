@@ -35,24 +35,24 @@ struct ImageInPlace {
   std::set<int> changed;  // their indexes: an entry is changed once a run, however it is named
 };
 
-// Puts the changed screen of a plain or Hobeta file back, as Save does: a
-// plain file whole, a Hobeta file behind its own header. read is the screen
-// as it was read, under the update's lock.
+// Puts the changed screen of a screen file back by its format's rule, as
+// Save does: a file replaced whole, or the screen behind the file's own
+// header. read is the screen as it was read, under the update's lock.
 bool WriteBackFile(const ScreenInput& input, const ScreenImage& read, FileUpdate update, OutputWriter& writer,
                    std::string& error) {
-  const std::span<const std::uint8_t> screen(input.screen);
-  if (input.kind == InputKind::PlainFile) {
-    update.Depend(read);
-    return writer.Write(input.argument, input.path, {screen}, std::move(update));
-  }
+  const ScreenFormat& format = *FormatOfKind(input.kind);
   std::vector<std::uint8_t> file;
-  if (!ReadWholeFile(input.path, file, error)) return false;
-  if (file.size() < kHobetaScreenFileSize) {
-    error = "was changed by another program since it was read";
-    return false;
+  if (format.saveBack == SaveBack::BehindHeader) {
+    if (!ReadWholeFile(input.path, file, error)) return false;
+    if (file.size() < format.fileSize()) {
+      error = "was changed by another program since it was read";
+      return false;
+    }
+    update.Depend(file);
+  } else {
+    update.Depend(read);
   }
-  update.Depend(file);
-  std::copy(screen.begin(), screen.end(), file.begin() + kHobetaHeaderSize);
+  file = SavedFileBytes(format, std::move(file), input.screen, input.path);
   return writer.Write(input.argument, input.path, {std::span<const std::uint8_t>(file)}, std::move(update));
 }
 
@@ -88,7 +88,7 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
     error = image.image.path + " " + image.loadError;
     return false;
   }
-  if (image.image.isScl) {
+  if (image.image.isScl()) {
     error = "an entry of an SCL archive is not changed in place";
     return false;
   }
@@ -102,7 +102,8 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
   ScreenInput input = EntryInput(image.image, index);
   input.argument = argument;
   ApplyOperationSteps(steps, input.screen, scratch, tables);
-  if (!PutScreenIntoTrd(image.image.bytes, index, input.screen, error)) return false;
+  if (!image.image.container->PutScreen(image.image.bytes, static_cast<std::size_t>(index), input.screen, error))
+    return false;
   image.changed.insert(index);
   WarnIfNotAScreen(run, input);
   return true;
@@ -176,7 +177,7 @@ int RunApply(const ApplyOptions& options, Run& run) {
     RunInPlace(options, steps, run);
     return run.Status();
   }
-  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  const ScreenFormat* to = FormatNamed(options.to);
   OutputPlan plan;
   PlanOutput(options.output, options.inputs.size(), plan);
   RequireKnownFormat(plan, to);
@@ -190,7 +191,7 @@ int RunApply(const ApplyOptions& options, Run& run) {
     WarnIfNotAScreen(run, input);
     ApplyOperationSteps(steps, input.screen, scratch, tables);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
+    const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
     writer.Write(argument, target.path, {bytes});
   });
   writer.Finish();
@@ -215,7 +216,7 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                                            "keeps its header, a TRD entry is written inside its image, and an image "
                                            "is rewritten once for all of its entries)");
   CLI::Option* toOption =
-      command->add_option("--to", options->to, "The output format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
+      command->add_option("--to", options->to, "The output format: " + ToOptionValues())->check(ToOptionCheck());
   inPlace->excludes(output);
   inPlace->excludes(toOption);
   command->footer(std::string("The operations: ") + std::string(OperationListHelp()) +
@@ -224,7 +225,7 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                   "other text is refused. and, or and xor use B2 only. Into a folder or standard output without "
                   "--to, each screen keeps its format (entries go out plain). An entry that is not a screen "
                   "(type C, 6912 bytes) is still taken, with a warning.\n" +
-                  kScreenInputHelp + "\n" + kExitStatusHelp);
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunApply(*options, run); }; });
 }
 

@@ -52,14 +52,22 @@ int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
     run.Fail(options.image, error);
     return run.Status();
   }
-  const CatalogueKind catalogue = archive.isScl ? CatalogueKind::Scl : CatalogueKind::Trd;
+  const CatalogueKind catalogue = archive.isScl() ? CatalogueKind::Scl : CatalogueKind::Trd;
+  // The screens are listed as the browser lists them: every slot it walks.
+  std::vector<TrdCatalogueEntry> entries = archive.entries;
+  if (options.screens) {
+    ContainerListing slots;
+    archive.container->List(archive.bytes, ListScope::AllSlots, slots, error);
+    entries.clear();
+    for (const ContainerEntry& entry : slots.entries) entries.push_back(entry.fields);
+  }
   if (options.json) {
     Json o = Json::object();
     SetNameField(o, "file", options.image);
-    o["catalogue"] = CatalogueJson(archive.entries, catalogue, options.screens);
+    o["catalogue"] = CatalogueJson(entries, catalogue, options.screens);
     PrintJson(o);
   } else {
-    PrintCatalogue(std::cout, archive.entries, catalogue, options.screens, "");
+    PrintCatalogue(std::cout, entries, catalogue, options.screens, "");
   }
   return run.Status();
 }
@@ -68,7 +76,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (options.entries.empty() && !options.screens)
     throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
   if (options.output.empty()) throw UsageError("-o needs the name of a file or a folder");
-  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  const ScreenFormat* to = FormatNamed(options.to);
   ArchiveFile archive;
   std::string error;
   if (!LoadArchive(options.image, kind, archive, error)) {
@@ -85,7 +93,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   if (options.screens) {
     const std::size_t named = chosen.size();
     for (std::size_t i = 0; i < archive.entries.size(); ++i)
-      if (archive.entries[i].length == kScreenLength && !IsDeletedTrdEntry(archive.entries[i])) chosen.push_back(int(i));
+      if (IsScreenEntry(archive.entries[i])) chosen.push_back(int(i));
     if (chosen.size() == named) run.Fail(options.image, "holds no entry of 6912 bytes");
   }
   if (chosen.empty()) return run.Status();
@@ -106,7 +114,7 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
     const ScreenInput input = EntryInput(archive, index);
     WarnIfNotAScreen(run, input);
     const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
+    const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
     writer.Write(input.argument, target.path, {bytes});
     run.progress().Step();
   }
@@ -161,7 +169,7 @@ int RunPut(const PutOptions& options, Run& run) {
       run.Fail(screenArgument, error);
       continue;
     }
-    if (!PutScreenIntoTrd(image.bytes, index, screen.screen, error)) {
+    if (!image.container->PutScreen(image.bytes, static_cast<std::size_t>(index), screen.screen, error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
@@ -191,7 +199,7 @@ void CheckCatalogueName(const std::string& name) {
 // The name a screen is added under: the file's name without its extension,
 // or the name of the entry it was taken from.
 std::string CatalogueNameFor(const ScreenInput& input) {
-  if (input.kind == InputKind::TrdEntry || input.kind == InputKind::SclEntry) return TrdEntryNameBytes(input.entry);
+  if (input.kind == SourceKind::TrdEntry || input.kind == SourceKind::SclEntry) return TrdEntryNameBytes(input.entry);
   if (input.fromStandardInput) return input.ownName;
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
 }
@@ -202,7 +210,7 @@ std::string CatalogueNameFor(const ScreenInput& input) {
 // character of several bytes would show as others on the machine. A name
 // taken from another catalogue's entry is copied as it is.
 bool NameFitsCatalogue(const ScreenInput& input, std::string_view name) {
-  if (input.kind == InputKind::TrdEntry || input.kind == InputKind::SclEntry) return true;
+  if (input.kind == SourceKind::TrdEntry || input.kind == SourceKind::SclEntry) return true;
   const std::string_view kept = name.substr(0, 8);
   return std::all_of(kept.begin(), kept.end(), [](char c) { return c >= 32 && c <= 126; });
 }
@@ -266,7 +274,7 @@ void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
 void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<GetOptions>();
   CLI::App* command = parent.add_subcommand("get", "Take screens out: the 6912 bytes from each entry's first sector");
-  command->footer(std::string("An entry that is not a screen (type C, 6912 bytes) is still taken, with a warning. "
+  command->footer(std::string("An entry that is not a screen (a live entry of 6912 bytes) is still taken, with a warning. "
                               "Into a folder or standard output without --to, entries go out plain.\n") +
                   kExitStatusHelp);
   command->add_option("IMAGE", options->image, "The file to take them from")->required();
@@ -274,7 +282,7 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   command->add_option("-o,--output", options->output,
                       "A .scr or .$c file, a folder for NAME.scr of each entry, or - for standard output")
       ->required();
-  command->add_option("--to", options->to, "The format: scr or hobeta")->check(CLI::IsMember({"scr", "hobeta"}));
+  command->add_option("--to", options->to, "The format: " + ToOptionValues())->check(ToOptionCheck());
   command->add_flag("--screens", options->screens, "Every entry of 6912 bytes as well");
   command->callback([&action, options, kind] {
     action = [options, kind](Run& run) { return RunGet(*options, kind, run); };
@@ -303,7 +311,7 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
       ->required();
   putCommand->footer(std::string("The image is written once, after every pair has gone into it; a pair that "
                                  "fails is reported and the others are still put.\n") +
-                     kScreenInputHelp + "\n" + kExitStatusHelp);
+                     ScreenInputHelp() + "\n" + kExitStatusHelp);
   putCommand->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
 
   auto add = std::make_shared<AddOptions>();
@@ -317,7 +325,7 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
                                  "8 bytes printable ASCII, as --name takes them), or after the entry it came from. "
                                  "A screen is refused when the disk is full, the catalogue holds 128 files or a C "
                                  "file of that name exists.\n") +
-                     kScreenInputHelp + "\n" + kExitStatusHelp);
+                     ScreenInputHelp() + "\n" + kExitStatusHelp);
   addCommand->callback([&action, add] { action = [add](Run& run) { return RunAdd(*add, run); }; });
 }
 

@@ -46,7 +46,7 @@ int RunCommandLine(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgramName) + " " + KELMARIN_VERSION,
                        "Print the program's version and exit");
-  app.footer(std::string(kScreenInputHelp) + "\n" + kExitStatusHelp + "\nRun kelmarin-cli COMMAND --help for a command's options.");
+  app.footer(ScreenInputHelp() + "\n" + kExitStatusHelp + "\nRun kelmarin-cli COMMAND --help for a command's options.");
   CommandAction action;
   AddCommands(app, action, argc, argv);
   try {

@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <string>
+
 #include "cli/run.h"
 
 namespace kelmarin::cli {
@@ -16,13 +18,13 @@ void AddTrdCommand(CLI::App& app, CommandAction& action);
 void AddSclCommand(CLI::App& app, CommandAction& action);
 void AddImportCommand(CLI::App& app, CommandAction& action);
 
-// Help text shared by the commands that read screens.
-inline constexpr const char* kScreenInputHelp =
-    "A screen is a 6912-byte screen file, a 6929-byte Hobeta file, or an entry of a TRD image or an SCL "
-    "archive written IMAGE:NAME (trailing blanks optional, NAME.T to give its type) or IMAGE:#N (catalogue "
-    "index from 0); an entry gives the 6912 bytes from its first sector, and fails when the file ends inside "
-    "its own sectors. - as a screen reads standard input (6912 or 6929 bytes), and -o - writes one result to "
-    "standard output.";
+// Help text shared by the commands that read screens; the screen formats'
+// sizes are the table's (files/formats.h).
+std::string ScreenInputHelp();
+
+// --to's values as help names them ("scr or hobeta"), and its check.
+std::string ToOptionValues();
+CLI::Validator ToOptionCheck();
 
 inline constexpr const char* kExitStatusHelp =
     "Exit status: 0 on success, 1 when any input failed (the others are still done), 2 on a usage error.";

@@ -23,12 +23,12 @@ struct ConvertOptions {
 // document's name without its extension.
 std::string SplitBase(const ScreenInput& input, const OutputPlan* plan) {
   if (plan != nullptr) return plan->folder ? plan->In(input.ownName) : WithoutExtension(plan->path);
-  if (input.kind == InputKind::PlainFile || input.kind == InputKind::HobetaFile) return WithoutExtension(input.path);
+  if (FormatOfKind(input.kind) != nullptr) return WithoutExtension(input.path);
   return (std::filesystem::path(input.path).parent_path() / input.ownName).string();
 }
 
 int RunConvert(const ConvertOptions& options, Run& run) {
-  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  const ScreenFormat* to = FormatNamed(options.to);
   if (options.split && to) throw UsageError("--split writes .screen and .attr files; it takes no --to");
   if (!options.split && options.output.empty())
     throw UsageError("convert needs -o OUT: a .scr or .$c file, a folder for several screens, or -");
@@ -55,7 +55,7 @@ int RunConvert(const ConvertOptions& options, Run& run) {
       writer.Write(argument, base + ".attr", {bytes.subspan(kAttributeStart, kAttributeSize)});
     } else {
       const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Other);
-      const std::vector<std::uint8_t> bytes = ScreenFileBytes(target.format, input.screen, target.headerPath);
+      const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
       writer.Write(argument, target.path, {bytes});
     }
   });
@@ -72,15 +72,15 @@ void AddConvertCommand(CLI::App& app, CommandAction& action) {
   command->add_option("-o,--output", options->output,
                       "A .scr (plain) or .$c (Hobeta) file, a folder where each screen keeps its name, or - for "
                       "standard output");
-  command->add_option("--to", options->to, "The format: scr or hobeta, its extension added as Save As adds it")
-      ->check(CLI::IsMember({"scr", "hobeta"}));
+  command->add_option("--to", options->to, "The format: " + ToOptionValues() + ", its extension added as Save As adds it")
+      ->check(ToOptionCheck());
   command->add_flag("--split", options->split,
                     "Write NAME.screen (the 6144 pixel bytes) and NAME.attr (the 768 attribute bytes), named as "
                     "the editor's split export names them: beside each screen file, or after -o");
   command->footer(std::string("Into a folder or standard output without --to, plain screens become Hobeta files "
                               "and Hobeta files and entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
                               "16384, length 6912, named after the file.\n") +
-                  kScreenInputHelp + "\n" + kExitStatusHelp);
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunConvert(*options, run); }; });
 }
 

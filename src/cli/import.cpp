@@ -47,7 +47,7 @@ ImportOptions OptionsOf(const ImportCommandOptions& o) {
 }
 
 int RunImport(const ImportCommandOptions& options, Run& run) {
-  const std::optional<ScreenFormat> to = FormatNamed(options.to);
+  const ScreenFormat* to = FormatNamed(options.to);
   std::size_t fromStandardInput = 0;
   for (const std::string& input : options.inputs) fromStandardInput += IsStandardStream(input) ? 1 : 0;
   if (fromStandardInput > 1) throw UsageError("standard input (-) can be read only once");
@@ -74,18 +74,8 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
       // standard input, in a folder and in the Hobeta header of standard output.
       const std::string own =
           standardInput ? "stdin" : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
-      ScreenTarget target;
-      if (plan.folder || plan.standardOutput) {
-        target.format = to.value_or(ScreenFormat::Plain);
-        const std::string name = own + "." + FormatExtension(target.format);
-        target.path = plan.standardOutput ? std::string(kStandardStream) : plan.In(name);
-        target.headerPath = plan.standardOutput ? name : target.path;
-      } else {
-        target.format = to ? *to : FormatOfPath(plan.path).value_or(ScreenFormat::Plain);
-        target.path = to ? EnsureExtension(plan.path, FormatExtension(*to)) : plan.path;
-        target.headerPath = target.path;
-      }
-      const std::vector<std::uint8_t> out = ScreenFileBytes(target.format, screen, target.headerPath);
+      const ScreenTarget target = TargetFor(plan, own, to, kDefaultScreenFormat);
+      const std::vector<std::uint8_t> out = ScreenFileBytes(*target.format, screen, target.headerPath);
       writer.Write(argument, target.path, {out});
     }
     run.progress().Step();
@@ -104,8 +94,8 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
                       "A .scr (plain) or .$c (Hobeta) file, a folder for NAME.scr of each picture, or - for standard "
                       "output")
       ->required();
-  command->add_option("--to", options->to, "The format: scr or hobeta, its extension added as Save As adds it")
-      ->check(CLI::IsMember({"scr", "hobeta"}));
+  command->add_option("--to", options->to, "The format: " + ToOptionValues() + ", its extension added as Save As adds it")
+      ->check(ToOptionCheck());
   command->add_option("--fit", options->fit,
                       "fit: the whole picture, its aspect kept, inside the border; fill: the middle, cropped to fill "
                       "the screen; stretch: the whole picture, squeezed to the screen")

@@ -8,6 +8,7 @@
 #include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
+#include "files/formats.h"
 #include "files/names.h"
 #include "files/hobeta_info.h"
 #include "files/load.h"
@@ -74,11 +75,13 @@ void DescribeAttributes(const ScreenImage& screen, Report& r) {
   r.json["attributes"] = a;
 }
 
-void DescribeScreenFile(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
-  ScreenImage screen;
-  std::copy(bytes.begin(), bytes.end(), screen.begin());
-  r.text << TerminalText(file) << ": screen file, " << bytes.size() << " bytes\n";
-  r.json["format"] = "screen";
+// A file of a format whose header, if any, says nothing worth reporting.
+void DescribeScreenFile(const std::string& file, const std::vector<std::uint8_t>& bytes, const ScreenFormat& format,
+                        Report& r) {
+  ScreenImage screen{};
+  ScreenFromFileBytes(format, bytes, screen);
+  r.text << TerminalText(file) << ": " << format.noun << ", " << bytes.size() << " bytes\n";
+  r.json["format"] = std::string(format.jsonName);
   DescribeAttributes(screen, r);
 }
 
@@ -112,10 +115,11 @@ void DescribeHobeta(const std::string& file, const std::vector<std::uint8_t>& by
   if (h.length > std::size_t(h.sectors) * 256)
     r.problems.push_back("its length " + std::to_string(h.length) + " does not fit in its " +
                          std::to_string(h.sectors) + " sectors");
-  // The editor takes every 6929-byte file as a screen behind a header.
-  if (bytes.size() == kHobetaScreenFileSize) {
-    ScreenImage screen;
-    std::copy(bytes.begin() + kHobetaHeaderSize, bytes.end(), screen.begin());
+  // The editor takes every file of the format's size as a screen behind a header.
+  const ScreenFormat& format = *FormatOfKind(SourceKind::HobetaFile);
+  if (bytes.size() == format.fileSize()) {
+    ScreenImage screen{};
+    ScreenFromFileBytes(format, bytes, screen);
     DescribeAttributes(screen, r);
   }
 }
@@ -147,7 +151,7 @@ void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, entries, CatalogueKind::Trd, false, "  ");
   if (r.wantJson) r.json["catalogue"] = CatalogueJson(entries, CatalogueKind::Trd, false);
-  r.problems = CheckTrdImage(bytes);
+  r.problems = TrdContainer().Check(bytes);
 }
 
 void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes, Report& r) {
@@ -173,13 +177,13 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, archive.entries, CatalogueKind::Scl, false, "  ");
   if (r.wantJson) r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
-  r.problems = CheckSclArchive(bytes, archive);
+  r.problems = SclContainer().Check(bytes);
 }
 
 bool DescribeEntry(const std::string& argument, Report& r, std::string& error) {
   ScreenInput input;
   if (!LoadScreenInput(argument, input, error)) return false;
-  const bool scl = input.kind == InputKind::SclEntry;
+  const bool scl = input.kind == SourceKind::SclEntry;
   const TrdCatalogueEntry& e = input.entry;
   r.text << TerminalText(argument) << ": entry #" << input.entryIndex << " " << Quote(TrdEntryLabel(e)) << " of the "
          << (scl ? "SCL archive " : "TRD image ") << TerminalText(input.path) << '\n'
@@ -197,9 +201,10 @@ bool DescribeEntry(const std::string& argument, Report& r, std::string& error) {
   return true;
 }
 
-bool HasHobetaExtension(const std::string& file) {
-  const std::optional<std::string> ext = ExtensionPart(file);
-  return ext && ext->size() == 2 && ((*ext)[0] == '$' || (*ext)[0] == '!');
+void DescribeFormat(const std::string& file, const std::vector<std::uint8_t>& bytes, const ScreenFormat& format,
+                    Report& r) {
+  if (format.kind == SourceKind::HobetaFile) DescribeHobeta(file, bytes, r);
+  else DescribeScreenFile(file, bytes, format, r);
 }
 
 bool HasTrdExtension(const std::string& file) {
@@ -214,24 +219,28 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(file, bytes, error)) return false;
   r.json["size"] = bytes.size();
-  TrdDiskInfo info;
-  const bool trdId = ReadTrdDiskInfo(bytes, info) && info.idByte == kTrDosIdByte;
-  if (bytes.size() == kPlainScreenFileSize) {
-    DescribeScreenFile(file, bytes, r);
-  } else if (bytes.size() == kHobetaScreenFileSize) {
-    DescribeHobeta(file, bytes, r);
-  } else if (RecogniseContainer(bytes, bytes.size()) == ContainerKind::SclArchive) {
+  // A file named .trd is reported as a disk image, however damaged.
+  const ContainerKind container = RecogniseContainer(bytes, bytes.size());
+  // A format's size decides first, as the editor's; a container next; a
+  // file named as a format with a header last, whatever its size.
+  const ScreenFormat* bySize = FormatOfSize(bytes.size());
+  const ScreenFormat* byName = FormatOfFamily(file);
+  if (bySize != nullptr) {
+    DescribeFormat(file, bytes, *bySize, r);
+  } else if (container == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
-  } else if (HasTrdExtension(file) || trdId) {
+  } else if (HasTrdExtension(file) || container == ContainerKind::TrdImage) {
     DescribeTrd(file, bytes, r);
-  } else if (HasHobetaExtension(file)) {
-    if (bytes.size() < kHobetaHeaderSize) {
-      error = "is " + std::to_string(bytes.size()) + " bytes, too short for a Hobeta header";
+  } else if (byName != nullptr && byName->headerSize > 0) {
+    if (bytes.size() < byName->headerSize) {
+      error = "is " + std::to_string(bytes.size()) + " bytes, too short for a " + std::string(byName->label) +
+              " header";
       return false;
     }
-    DescribeHobeta(file, bytes, r);
+    DescribeFormat(file, bytes, *byName, r);
   } else {
-    error = "is not a screen, Hobeta, TRD or SCL file (" + std::to_string(bytes.size()) + " bytes)";
+    error = "is not a " + JoinedFormats([](const ScreenFormat& f) { return std::string(f.label); }, ", ") +
+            ", TRD or SCL file (" + std::to_string(bytes.size()) + " bytes)";
     return false;
   }
   r.Finish();

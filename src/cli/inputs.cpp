@@ -51,21 +51,15 @@ bool LoadScreenFile(const std::string& path, ScreenInput& input, std::string& er
     if (error.empty()) error = "is not a regular file";
     return false;
   }
-  std::uint32_t offset = 0;
-  if (size == static_cast<std::intmax_t>(kPlainScreenFileSize)) {
-    input.kind = InputKind::PlainFile;
-  } else if (size == static_cast<std::intmax_t>(kHobetaScreenFileSize)) {
-    input.kind = InputKind::HobetaFile;
-    offset = kHobetaHeaderSize;
-  } else if (LooksLikeDiskImage(path, size)) {
-    error = "is a disk image; name one of its entries as " + path + ":NAME or " + path + ":#N";
-    return false;
-  } else {
-    error = "is not a screen: " + std::to_string(size) +
-            " bytes (a screen file has 6912, a Hobeta screen file 6929)";
+  const ScreenFormat* format = FormatOfSize(static_cast<std::uintmax_t>(size));
+  if (format == nullptr) {
+    error = LooksLikeDiskImage(path, size)
+                ? "is a disk image; name one of its entries as " + path + ":NAME or " + path + ":#N"
+                : "is not a screen: " + std::to_string(size) + " bytes (" + FormatSizesText() + ")";
     return false;
   }
-  if (!ReadScreenFile(path, offset, input.screen)) {
+  input.kind = format->kind;
+  if (!ReadScreenFileAs(path, *format, input.screen)) {
     error = "cannot be read";
     return false;
   }
@@ -82,13 +76,13 @@ bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat status {};
-  bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-            (status.st_size == static_cast<off_t>(kPlainScreenFileSize) ||
-             status.st_size == static_cast<off_t>(kHobetaScreenFileSize));
+  const ScreenFormat* format = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                                   ? FormatOfSize(static_cast<std::uintmax_t>(status.st_size))
+                                   : nullptr;
+  bool ok = format != nullptr;
   if (ok) {
-    const bool hobeta = status.st_size == static_cast<off_t>(kHobetaScreenFileSize);
-    std::uint8_t bytes[kHobetaScreenFileSize];
-    const std::size_t size = static_cast<std::size_t>(status.st_size);
+    std::uint8_t bytes[kLargestScreenFile];
+    const std::size_t size = format->fileSize();
     std::size_t got = 0;
     while (got < size) {
       const ssize_t n = ::read(fd, bytes + got, size - got);
@@ -98,9 +92,8 @@ bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
     }
     ok = got == size;
     if (ok) {
-      const std::size_t offset = hobeta ? kHobetaHeaderSize : 0;
-      std::copy(bytes + offset, bytes + size, input.screen.begin());
-      input.kind = hobeta ? InputKind::HobetaFile : InputKind::PlainFile;
+      ScreenFromFileBytes(*format, std::span(bytes, size), input.screen);
+      input.kind = format->kind;
       input.path = path;
       input.ownName = SafeFileName(WithoutExtension(fs::path(path).filename().string()));
     }
@@ -113,18 +106,13 @@ bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
 bool LoadStandardInput(ScreenInput& input, std::string& error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(kStandardStream, bytes, error)) return false;
-  std::size_t offset = 0;
-  if (bytes.size() == kPlainScreenFileSize) {
-    input.kind = InputKind::PlainFile;
-  } else if (bytes.size() == kHobetaScreenFileSize) {
-    input.kind = InputKind::HobetaFile;
-    offset = kHobetaHeaderSize;
-  } else {
-    error = "standard input is not a screen: " + std::to_string(bytes.size()) +
-            " bytes (a screen file has 6912, a Hobeta screen file 6929)";
+  const ScreenFormat* format = FormatOfSize(bytes.size());
+  if (format == nullptr) {
+    error = "standard input is not a screen: " + std::to_string(bytes.size()) + " bytes (" + FormatSizesText() + ")";
     return false;
   }
-  std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end(), input.screen.begin());
+  input.kind = format->kind;
+  ScreenFromFileBytes(*format, bytes, input.screen);
   input.path = kStandardStream;
   input.fromStandardInput = true;
   input.ownName = "stdin";
@@ -137,45 +125,44 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
   archive = ArchiveFile{};
   archive.path = path;
   if (!ReadWholeFile(path, archive.bytes, error)) return false;
-  // A disk whose first file is named "SINCLAIR" also begins with the signature.
-  archive.isScl = RecogniseContainer(archive.bytes, archive.bytes.size()) == ContainerKind::SclArchive;
-  if (kind == ArchiveKind::Trd && archive.isScl) {
+  // A file that is no firm archive is read as a disk image: the command or
+  // the IMAGE:ENTRY argument names it as one.
+  const Container* recognised = RecogniseContainerOf(archive.bytes, archive.bytes.size());
+  if (recognised != nullptr) archive.container = recognised;
+  if (kind == ArchiveKind::Trd && archive.isScl()) {
     error = "is an SCL archive, not a TRD image";
     return false;
   }
-  if (kind == ArchiveKind::Scl && !archive.isScl) {
+  if (kind == ArchiveKind::Scl && !archive.isScl()) {
     error = "is not an SCL archive (it does not begin with \"SINCLAIR\")";
     return false;
   }
-  if (archive.isScl) {
-    if (!ReadSclArchive(archive.bytes, archive.scl, error)) {
-      error = "is not a readable SCL archive: " + error;
+  const std::size_t size = archive.bytes.size();
+  if (!archive.isScl()) {
+    if (FormatOfSize(size) != nullptr) {
+      error = "is a screen file, not a disk image";
       return false;
     }
-    archive.entries = archive.scl.entries;
-    return true;
+    if (size < kTrdInfoSectorEnd) {
+      error = "is " + std::to_string(size) + " bytes, too short for a TRD image";
+      return false;
+    }
   }
-  const std::size_t size = archive.bytes.size();
-  if (size == kPlainScreenFileSize || size == kHobetaScreenFileSize) {
-    error = "is a screen file, not a disk image";
+  if (!archive.container->List(archive.bytes, ListScope::Catalogue, archive.listing, error)) {
+    error = "is not a readable " + std::string(archive.container->noun()) + ": " + error;
     return false;
   }
-  if (size < kTrdInfoSectorEnd) {
-    error = "is " + std::to_string(size) + " bytes, too short for a TRD image";
-    return false;
-  }
-  archive.entries = ReadTrdFileCatalogue(archive.bytes);
+  for (const ContainerEntry& entry : archive.listing.entries) archive.entries.push_back(entry.fields);
   return true;
 }
 
 bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error) {
-  const TrdCatalogueEntry& entry = archive.entries[index];
-  const std::size_t start =
-      archive.isScl ? archive.scl.dataOffsets[index] : static_cast<std::size_t>(entry.offset());
-  const std::size_t own = std::min(std::size_t(entry.sectors) * kTrdSectorSize, kScreenSize);
+  const ContainerEntry& listed = archive.listing.entries[index];
+  const std::size_t start = listed.dataOffset;
+  const std::size_t own = std::min(std::size_t(listed.fields.sectors) * kTrdSectorSize, kScreenSize);
   if (start < archive.bytes.size() && own <= archive.bytes.size() - start) return true;
-  error = "entry #" + std::to_string(index) + " \"" + TrdEntryLabel(entry) + "\" runs past the end of the " +
-          (archive.isScl ? "archive" : "image") + " (" + std::to_string(archive.bytes.size()) +
+  error = "entry #" + std::to_string(index) + " \"" + TrdEntryLabel(listed.fields) + "\" runs past the end of the " +
+          std::string(archive.container->shortNoun()) + " (" + std::to_string(archive.bytes.size()) +
           " bytes); its screen is not there to read";
   return false;
 }
@@ -187,13 +174,8 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   input.entryIndex = index;
   input.entry = archive.entries[index];
   input.ownName = EntryOwnName(archive, index);
-  if (archive.isScl) {
-    input.kind = InputKind::SclEntry;
-    input.screen = ReadSclEntryScreen(archive.bytes, archive.scl, static_cast<std::size_t>(index));
-  } else {
-    input.kind = InputKind::TrdEntry;
-    input.screen = ReadTrdEntryScreen(archive.bytes, input.entry);
-  }
+  input.kind = archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
+  input.screen = ReadEntryScreen(archive.bytes, archive.listing.entries[index]);
   return input;
 }
 
@@ -253,15 +235,15 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
-bool IsScreenEntry(const TrdCatalogueEntry& entry) { return entry.type == 'C' && entry.length == kScreenLength; }
-
 void WarnIfNotAScreen(Run& run, const ScreenInput& input) {
-  if (input.kind != InputKind::TrdEntry && input.kind != InputKind::SclEntry) return;
+  if (input.kind != SourceKind::TrdEntry && input.kind != SourceKind::SclEntry) return;
   if (IsScreenEntry(input.entry)) return;
   const std::string type = input.entry.type == 0 ? std::string() : std::string(1, static_cast<char>(input.entry.type));
-  const std::string reason = "entry #" + std::to_string(input.entryIndex) + " \"" + TrdEntryLabel(input.entry) + "\" is type " +
-                       PrintableText(type) + ", " + std::to_string(input.entry.length) +
-                       " bytes long, not a screen (type C, 6912 bytes); taking the 6912 bytes from its first sector";
+  const std::string deleted = IsDeletedTrdEntry(input.entry) ? ", deleted" : "";
+  const std::string reason = "entry #" + std::to_string(input.entryIndex) + " \"" + TrdEntryLabel(input.entry) +
+                             "\" is type " + PrintableText(type) + ", " + std::to_string(input.entry.length) +
+                             " bytes long" + deleted +
+                             ", not a screen (a live entry of 6912 bytes); taking the 6912 bytes from its first sector";
   run.Warn(input.argument, reason);
 }
 

@@ -1,5 +1,5 @@
-// The screens the commands read: a 6912-byte screen file, a 6929-byte Hobeta
-// file (both recognised by size, as the editor does), or an entry of a TRD
+// The screens the commands read: a file of one of the screen formats
+// (files/formats.h, recognised by size as the editor does), or an entry of a TRD
 // image or an SCL archive named IMAGE:NAME, IMAGE:NAME.T or IMAGE:#N.
 #pragma once
 
@@ -9,18 +9,17 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "files/formats.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
-#include "trd/scl.h"
+#include "trd/container.h"
 
 namespace kelmarin::cli {
-
-enum class InputKind { PlainFile, HobetaFile, TrdEntry, SclEntry };
 
 struct ScreenInput {
   std::string argument;  // as given, for messages
   std::string path;      // the file read: the screen file, or the image holding the entry
-  InputKind kind = InputKind::PlainFile;
+  SourceKind kind = SourceKind::PlainFile;
   int entryIndex = -1;
   TrdCatalogueEntry entry;
   // The name a result of this input takes in an output folder, without an
@@ -36,9 +35,10 @@ enum class ArchiveKind { Any, Trd, Scl };
 struct ArchiveFile {
   std::string path;
   std::vector<std::uint8_t> bytes;
-  bool isScl = false;
-  SclArchive scl;
-  std::vector<TrdCatalogueEntry> entries;  // the TRD catalogue or the SCL headers
+  const Container* container = &TrdContainer();
+  ContainerListing listing;                // its Catalogue listing
+  std::vector<TrdCatalogueEntry> entries;  // the listing's fields: the TRD catalogue or the SCL headers
+  bool isScl() const { return container->kind() == ContainerKind::SclArchive; }
 };
 
 // false, saying why, when the file cannot be read or is not of the kind asked for.
@@ -66,9 +66,6 @@ void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
 // The file an argument reads, found without reading it: the argument, or the
 // image of IMAGE:ENTRY; empty when it names nothing or standard input.
 std::string InputFileOf(const std::string& argument);
-
-// Whether a catalogue entry is a screen: type C and 6912 bytes long.
-bool IsScreenEntry(const TrdCatalogueEntry& entry);
 
 // One warning line on stderr when the input is an entry that is not a
 // screen, naming the entry, its type and its length; the work goes on.

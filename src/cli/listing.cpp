@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "model/bytes.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {
@@ -170,7 +171,7 @@ void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entrie
   out << indent << "  #  name      T  start  length  sectors" << (trd ? "  track  sector" : "") << '\n';
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrdCatalogueEntry& e = entries[i];
-    if (screensOnly && e.length != kScreenLength) continue;
+    if (screensOnly && !ListedAsScreen(e)) continue;
     out << indent << std::setw(3) << i << "  " << std::left << std::setw(8) << PrintableText(TrdEntryNameBytes(e))
         << "  " << std::setw(1) << PrintableText(TypeText(e)) << std::right << "  " << std::setw(5) << e.start << "  "
         << std::setw(6) << e.length << "  " << std::setw(7) << int(e.sectors);
@@ -184,7 +185,7 @@ Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kin
   Json array = Json::array();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrdCatalogueEntry& e = entries[i];
-    if (screensOnly && e.length != kScreenLength) continue;
+    if (screensOnly && !ListedAsScreen(e)) continue;
     Json o;
     o["index"] = static_cast<int>(i);
     o["name"] = JsonText(TrdEntryNameBytes(e));

@@ -48,7 +48,7 @@ void SetNameField(Json& object, const std::string& key, std::string_view name);
 
 enum class CatalogueKind { Trd, Scl };
 
-// One row per entry (those of length 6912 only with screensOnly): index,
+// One row per entry (with screensOnly those the browser lists, ListedAsScreen): index,
 // name, type, start, length, sectors, and for a TRD first track and sector.
 void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entries, CatalogueKind kind,
                     bool screensOnly, std::string_view indent);

@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "files/file_io.h"
-#include "files/hobeta.h"
 #include "files/write.h"
 #include "files/names.h"
 #include "model/bytes.h"
@@ -18,32 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 }  // namespace
-
-std::string FormatExtension(ScreenFormat format) { return format == ScreenFormat::Hobeta ? "$c" : "scr"; }
-
-std::optional<ScreenFormat> FormatOfPath(const std::string& path) {
-  const std::optional<std::string> ext = ExtensionPart(path);
-  if (!ext) return std::nullopt;
-  if (EqualsIgnoringAsciiCase(*ext, "scr")) return ScreenFormat::Plain;
-  if (EqualsIgnoringAsciiCase(*ext, "$c")) return ScreenFormat::Hobeta;
-  return std::nullopt;
-}
-
-std::optional<ScreenFormat> FormatNamed(const std::string& name) {
-  if (name == "scr") return ScreenFormat::Plain;
-  if (name == "hobeta") return ScreenFormat::Hobeta;
-  return std::nullopt;
-}
-
-std::vector<std::uint8_t> ScreenFileBytes(ScreenFormat format, const ScreenImage& screen, const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  if (format == ScreenFormat::Hobeta) {
-    const HobetaHeader header = BuildHobetaHeader(path);
-    bytes.assign(header.begin(), header.end());
-  }
-  bytes.insert(bytes.end(), screen.begin(), screen.end());
-  return bytes;
-}
 
 std::string OutputPlan::In(const std::string& name) const { return (fs::path(path) / name).string(); }
 
@@ -69,33 +42,39 @@ void PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
   plan.folderMissing = !exists;
 }
 
-ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::optional<ScreenFormat> to,
-                       FolderFormat rule) {
+ScreenTarget TargetFor(const OutputPlan& plan, const std::string& ownName, const ScreenFormat* to,
+                       const ScreenFormat& otherwise) {
   ScreenTarget target;
   if (!plan.folder && !plan.standardOutput) {
-    target.format = to ? *to : FormatOfPath(plan.path).value_or(ScreenFormat::Plain);
-    target.path = to ? EnsureExtension(plan.path, FormatExtension(*to)) : plan.path;
+    const ScreenFormat* named = FormatOfEnding(plan.path);
+    target.format = to ? to : named ? named : &kDefaultScreenFormat;
+    target.path = to ? EnsureExtension(plan.path, to->extension) : plan.path;
     target.headerPath = target.path;
     return target;
   }
-  if (to) {
-    target.format = *to;
-  } else if (input.kind == InputKind::PlainFile) {
-    target.format = rule == FolderFormat::Other ? ScreenFormat::Hobeta : ScreenFormat::Plain;
-  } else if (input.kind == InputKind::HobetaFile) {
-    target.format = rule == FolderFormat::Other ? ScreenFormat::Plain : ScreenFormat::Hobeta;
-  } else {
-    target.format = ScreenFormat::Plain;
-  }
-  const std::string name = input.ownName + "." + FormatExtension(target.format);
+  target.format = to ? to : &otherwise;
+  const std::string name = ownName + "." + std::string(target.format->extension);
   target.path = plan.standardOutput ? std::string(kStandardStream) : plan.In(name);
   target.headerPath = plan.standardOutput ? name : target.path;
   return target;
 }
 
-void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to) {
-  if (!plan.folder && !plan.standardOutput && !to && !FormatOfPath(plan.path))
-    throw UsageError("cannot tell the format of " + plan.path + ": name it .scr or .$c, or give --to scr|hobeta");
+ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const ScreenFormat* to, FolderFormat rule) {
+  // An input in a format of its own keeps it or takes its counterpart;
+  // entries of containers go out in the default format either way.
+  const ScreenFormat* own = FormatOfKind(input.kind);
+  const ScreenFormat* otherwise = own == nullptr                  ? &kDefaultScreenFormat
+                                  : rule == FolderFormat::Other ? FormatOfKind(own->convertsTo)
+                                                                : own;
+  return TargetFor(plan, input.ownName, to, *otherwise);
+}
+
+void RequireKnownFormat(const OutputPlan& plan, const ScreenFormat* to) {
+  if (!plan.folder && !plan.standardOutput && !to && !FormatOfEnding(plan.path))
+    throw UsageError("cannot tell the format of " + plan.path + ": name it " +
+                     JoinedFormats([](const ScreenFormat& f) { return "." + std::string(f.extension); }) +
+                     ", or give --to " +
+                     JoinedFormats([](const ScreenFormat& f) { return std::string(f.toName); }, "|", "|"));
 }
 
 OutputWriter::~OutputWriter() {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -18,22 +17,13 @@
 #include "files/batch_write.h"
 #include "cli/inputs.h"
 #include "cli/run.h"
+#include "files/formats.h"
 #include "model/screen.h"
 
 namespace kelmarin::cli {
 
-enum class ScreenFormat { Plain, Hobeta };
-
-// "scr" or "$c": the extension Save As gives each format.
-std::string FormatExtension(ScreenFormat format);
-// By the path's extension, in any letter case: .scr plain, .$c Hobeta.
-std::optional<ScreenFormat> FormatOfPath(const std::string& path);
-// The value of --to: "scr" or "hobeta".
-std::optional<ScreenFormat> FormatNamed(const std::string& name);
-
-// The bytes of a screen file: the screen, after the Hobeta header built for
-// path when the format is Hobeta.
-std::vector<std::uint8_t> ScreenFileBytes(ScreenFormat format, const ScreenImage& screen, const std::string& path);
+// The formats results are written in are the table's (files/formats.h): --to
+// names one by its toName, an output file's name by its extension.
 
 struct OutputPlan {
   bool folder = false;
@@ -59,19 +49,23 @@ enum class FolderFormat { Other, Same };
 
 struct ScreenTarget {
   std::string path;        // "-" for standard output
-  std::string headerPath;  // the name a Hobeta header is made for
-  ScreenFormat format = ScreenFormat::Plain;
+  std::string headerPath;  // the name a header is made for
+  const ScreenFormat* format = &kDefaultScreenFormat;
 };
 
 // The file one input's screen goes to. For a single file the format is
 // --to's, with its extension added as Save As adds it, or else the file's
 // extension's (the caller has checked that it has one). Standard output
 // takes the format a folder would, its Hobeta header named after the input.
-ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, std::optional<ScreenFormat> to,
-                       FolderFormat rule);
+// to is --to's format, nullptr without it.
+ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const ScreenFormat* to, FolderFormat rule);
+// The same for a result named ownName in a folder, which takes the format
+// otherwise there without --to.
+ScreenTarget TargetFor(const OutputPlan& plan, const std::string& ownName, const ScreenFormat* to,
+                       const ScreenFormat& otherwise);
 
 // Throws UsageError when a single output file has neither --to nor a known extension.
-void RequireKnownFormat(const OutputPlan& plan, std::optional<ScreenFormat> to);
+void RequireKnownFormat(const OutputPlan& plan, const ScreenFormat* to);
 
 // Writes results, refusing a path that is one of the inputs read in this
 // run or that an earlier result of the run went to. Each input is looked at

@@ -73,7 +73,7 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
   command->footer(std::string("The PNG is a 4-bit palette image when the picture has 16 colours or fewer (a "
                               "screen's always has), 8-bit RGB otherwise. An entry that is not a screen (type C, "
                               "6912 bytes) is still drawn, with a warning.\n") +
-                  kScreenInputHelp + "\n" + kExitStatusHelp);
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunRender(*options, run); }; });
 }
 

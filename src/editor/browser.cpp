@@ -79,6 +79,13 @@ std::vector<std::string> SclRowTexts(const TrdCatalogueEntry& entry, std::size_t
 constexpr std::size_t kSclReadLimit =
     kSclSignature.size() + 1 + 255 * kSclHeaderSize + 255 * 255 * kTrdSectorSize + 4 + 64 * 1024;
 
+// The container a drop on the list reads the file as: what it is recognised
+// as, and a disk's catalogue when it is none.
+const Container& ContainerOrDisk(std::span<const std::uint8_t> start, std::intmax_t size) {
+  const Container* recognised = RecogniseContainerOf(start, static_cast<std::uintmax_t>(size));
+  return recognised != nullptr ? *recognised : TrdContainer();
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += "\n" + line;
@@ -88,10 +95,10 @@ std::string Joined(const std::vector<std::string>& lines) {
 // What is wrong with the archive, as the command line's check says it; the
 // listing shows it once, after the rows.
 std::vector<std::string> SclProblems(std::span<const std::uint8_t> bytes, std::int64_t fileSize,
-                                     std::size_t count, const SclArchive& present) {
-  if (present.entries.size() < count)
-    return {"it ends inside its " + std::to_string(count) + " file headers; " +
-            std::to_string(present.entries.size()) + " of them are whole"};
+                                     const ContainerListing& listing) {
+  if (listing.entries.size() < listing.announced)
+    return {"it ends inside its " + std::to_string(listing.announced) + " file headers; " +
+            std::to_string(listing.entries.size()) + " of them are whole"};
   SclArchive archive;
   std::string error;
   if (!ReadSclArchive(bytes, archive, error)) return {error};
@@ -112,24 +119,26 @@ void ListSclArchive(Editor& editor, Toolkit& toolkit, bool screensOnly) {
   if (!ReadImageBytes(path, 0, bytes, got)) return;
   bytes.resize(got);
 
-  SclArchive archive;
-  const std::size_t count = ReadSclHeadersPresent(bytes, archive);
+  ContainerListing archive;
+  std::string cutShort;  // the problems below say it
+  SclContainer().List(bytes, ListScope::Catalogue, archive, cutShort);
   SclListing& listing = editor.trdListScl;
   listing.shown = true;
   listing.size = size;
-  listing.dataEnd = archive.dataEnd;
-  const std::size_t dataStart = kSclSignature.size() + 1 + count * kSclHeaderSize;
+  listing.dataEnd = archive.entries.empty() ? kSclSignature.size() + 1 + archive.announced * kSclHeaderSize
+                                            : archive.entries.front().dataEnd;
+  const std::size_t dataStart = kSclSignature.size() + 1 + archive.announced * kSclHeaderSize;
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
-    const TrdCatalogueEntry& entry = archive.entries[i];
-    if (screensOnly && entry.length != kScreenLength) continue;
+    const ContainerEntry& entry = archive.entries[i];
+    if (screensOnly && !ListedAsScreen(entry.fields)) continue;
     const auto row = static_cast<std::size_t>(editor.trdListEntryCount++);
-    editor.trdListEntries[row] = entry;
-    listing.dataOffsets[row] = static_cast<std::int32_t>(archive.dataOffsets[i]);
+    editor.trdListEntries[row] = entry.fields;
+    listing.dataOffsets[row] = static_cast<std::int32_t>(entry.dataOffset);
     listing.indexes[row] = static_cast<int>(i);
-    toolkit.AddListRow(ControlId::TrdList, SclRowTexts(entry, (archive.dataOffsets[i] - dataStart) / kTrdSectorSize));
+    toolkit.AddListRow(ControlId::TrdList, SclRowTexts(entry.fields, (entry.dataOffset - dataStart) / kTrdSectorSize));
   }
 
-  const std::vector<std::string> problems = SclProblems(bytes, size, count, archive);
+  const std::vector<std::string> problems = SclProblems(bytes, size, archive);
   if (!problems.empty()) toolkit.ShowMessage("Warning", std::string(kSclDamaged) + "\n" + path + Joined(problems));
 }
 
@@ -193,16 +202,18 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
 
   const std::span<const std::uint8_t> catalogue = track0.first(got);
   const std::intmax_t size = RegularFileSize(path);
-  if (RecogniseContainer(catalogue, static_cast<std::uintmax_t>(size)) == ContainerKind::SclArchive) {
+  // Any file but a firm archive is read as a disk's catalogue.
+  if (&ContainerOrDisk(catalogue, size) == &SclContainer()) {
     ListSclArchive(editor, toolkit, screensOnly);
     return;
   }
-  const std::size_t count = CountTrdEntries(catalogue);
-  for (std::size_t i = 0; i < count; ++i) {
-    const TrdCatalogueEntry entry = ParseTrdEntry(catalogue.subspan(i * kTrdEntrySize, kTrdEntrySize));
-    if (screensOnly && entry.length != kScreenLength) continue;
-    editor.trdListEntries[static_cast<std::size_t>(editor.trdListEntryCount++)] = entry;
-    toolkit.AddListRow(ControlId::TrdList, RowTexts(entry));
+  ContainerListing listing;
+  std::string ignored;
+  TrdContainer().List(catalogue, ListScope::AllSlots, listing, ignored);
+  for (const ContainerEntry& entry : listing.entries) {
+    if (screensOnly && !ListedAsScreen(entry.fields)) continue;
+    editor.trdListEntries[static_cast<std::size_t>(editor.trdListEntryCount++)] = entry.fields;
+    toolkit.AddListRow(ControlId::TrdList, RowTexts(entry.fields));
   }
 }
 
@@ -216,7 +227,7 @@ bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path, co
   std::size_t got = 0;
   if (!file.ReadAt(0, start, got)) return false;
   const auto size = static_cast<std::uintmax_t>(file.Size());
-  if (RecogniseContainer(std::span(start).first(got), size) == ContainerKind::None) return false;
+  if (RecogniseContainerOf(std::span(start).first(got), size) == nullptr) return false;
   ListContainer(editor, toolkit, path);
   toolkit.ShowTab(kTrdTab);
   return true;

@@ -15,29 +15,12 @@ namespace {
 
 constexpr std::string_view kNotAScreen = "this is not ZX Spectrum picture!";
 
-struct ReadPlan {
-  std::uint32_t offset;
-  SourceKind kind;
-};
-
-// The read offset and source kind for Open, by the dialog's filter and the
-// file's size (6912 or 6929). An unknown filter is taken as "All files".
-ReadPlan PlanForFilter(int filter, std::intmax_t size) {
-  const bool hobetaSized = size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
-  switch (filter) {
-    case 1:
-      return {0, SourceKind::PlainFile};
-    case 2:
-      return {kHobetaHeaderSize, SourceKind::HobetaFile};
-    default:
-      return hobetaSized ? ReadPlan{kHobetaHeaderSize, SourceKind::HobetaFile}
-                         : ReadPlan{0, SourceKind::PlainFile};
-  }
-}
-
-bool IsScreenFileSize(std::intmax_t size) {
-  return size == static_cast<std::intmax_t>(kPlainScreenFileSize) ||
-         size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
+// The format Open reads a file as, by the dialog's filter and the file's
+// size: a format's filter reads any file as that format; "All files" (and
+// any unknown filter) goes by the size. nullptr when neither gives one.
+const ScreenFormat* FormatForOpen(int filter, std::intmax_t size) {
+  if (const ScreenFormat* chosen = FormatOfFilter(filter)) return chosen;
+  return size < 0 ? nullptr : FormatOfSize(static_cast<std::uintmax_t>(size));
 }
 
 // The common end of Open and a drop: the screen is in, so record it.
@@ -64,48 +47,49 @@ void OpenOtherFile(Editor& editor, Toolkit& toolkit, const std::string& path) {
 }  // namespace
 
 void OpenScreenCommand(Editor& editor, Toolkit& toolkit) {
-  const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kOpenFilters, kScreenFilter);
+  const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, OpenFilters(), kScreenFilter);
   if (choice.path.empty()) {
     toolkit.ShowMessage("Information", "The requester was canceled.");
     return;
   }
   const std::intmax_t size = RegularFileSize(choice.path);
-  if (!IsScreenFileSize(size)) {
+  if (size < 0 || FormatOfSize(static_cast<std::uintmax_t>(size)) == nullptr) {
     // A disk image or an SCL archive goes to the list of the "TRD" tab and
     // a picture to the import dialog, whichever filter was chosen.
     OpenOtherFile(editor, toolkit, choice.path);
     return;
   }
-  const ReadPlan plan = PlanForFilter(choice.filter, size);
-  if (!ReadScreenFile(choice.path, plan.offset, editor.screens.current())) return;
-  FinishLoad(editor, toolkit, plan.kind, choice.path);
+  const ScreenFormat& format = *FormatForOpen(choice.filter, size);
+  if (!ReadScreenFileAs(choice.path, format, editor.screens.current())) return;
+  FinishLoad(editor, toolkit, format.kind, choice.path);
 }
 
 void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths) {
   editor.document.TrdImagePath.clear();
   const std::string path = FirstDroppedPath(paths);
-  const std::intmax_t size = RegularFileSize(path);
-  if (!IsScreenFileSize(size)) {
+  // The size alone decides: no filter is involved.
+  const ScreenFormat* format = FormatForOpen(0, RegularFileSize(path));
+  if (format == nullptr) {
     OpenOtherFile(editor, toolkit, path);
     return;
   }
-  const bool hobeta = size == static_cast<std::intmax_t>(kHobetaScreenFileSize);
-  const std::uint32_t offset = hobeta ? kHobetaHeaderSize : 0;
-  if (!ReadScreenFile(path, offset, editor.screens.current())) return;
-  FinishLoad(editor, toolkit, hobeta ? SourceKind::HobetaFile : SourceKind::PlainFile, path);
+  if (!ReadScreenFileAs(path, *format, editor.screens.current())) return;
+  FinishLoad(editor, toolkit, format->kind, path);
 }
 
 std::string LoadStartupScreen(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments) {
   if (arguments.empty()) return {};
   if (arguments.size() != 1) return ArgumentCountRefusal(arguments.size());
   const std::string& path = arguments.front();
-  if (RegularFileSize(path) != static_cast<std::intmax_t>(kPlainScreenFileSize)) {
+  // Only a plain screen file is loaded; the others are passed over.
+  const ScreenFormat& plain = *FormatOfKind(SourceKind::PlainFile);
+  if (RegularFileSize(path) != static_cast<std::intmax_t>(plain.fileSize())) {
     // A disk image or an SCL archive is listed; anything else, a folder and
     // a file that cannot be read are passed over without a message box.
     if (OpenContainer(editor, toolkit, path)) return {};
     return StartupFileRefusal(path);
   }
-  if (!ReadScreenFile(path, 0, editor.screens.current())) return StartupFileRefusal(path);
+  if (!ReadScreenFileAs(path, plain, editor.screens.current())) return StartupFileRefusal(path);
   editor.document.CurrentFileName = path;
   RenderScreenViews(editor, toolkit, -1, -1);
   return {};

@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "files/formats.h"
+
 namespace kelmarin {
 
 struct Editor;
 class Toolkit;
 
 inline constexpr std::string_view kFileDialogTitle = "Please choose file to load";
-inline constexpr std::string_view kOpenFilters =
-    "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C";
-inline constexpr int kScreenFilter = 1;
+// The filter list is the table's (files/formats.h, OpenFilters); the plain
+// screen filter is preselected.
+inline constexpr int kScreenFilter = FilterOf(kDefaultScreenFormat);
 
 void OpenScreenCommand(Editor& editor, Toolkit& toolkit);
 void DropScreenFile(Editor& editor, Toolkit& toolkit, std::string_view paths);

@@ -12,7 +12,7 @@
 #include "editor/toolkit.h"
 #include "files/file_io.h"
 #include "files/file_update.h"
-#include "files/hobeta.h"
+#include "files/formats.h"
 #include "files/load.h"
 #include "files/names.h"
 #include "files/write.h"
@@ -21,10 +21,6 @@
 
 namespace kelmarin {
 namespace {
-
-// The Hobeta filter's index in kSaveAsFilters (0 is "All files", 1 the
-// screen filter that is also preselected).
-constexpr int kHobetaFilter = 2;
 
 void ReportSaveError(Toolkit& toolkit, const std::string& path) {
   toolkit.ShowMessage("Error", std::string(kSaveError) + "\n" + path);
@@ -156,60 +152,69 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
   if (!written) ReportUpdateFailure(toolkit, path, written);
 }
 
-enum class SaveFormat { Unknown, Plain, Hobeta };
-
-bool EndsWithExtension(std::string_view name, std::string_view ext) {
-  return EnsureExtension(name, ext).size() == name.size();
-}
-
-// The two format filters decide by themselves; "All files" (or no filter)
-// goes by the typed name's ending, in any letter case.
-SaveFormat FormatFor(const FileDialogResult& choice) {
-  if (choice.filter == kScreenFilter) return SaveFormat::Plain;
-  if (choice.filter == kHobetaFilter) return SaveFormat::Hobeta;
-  if (EndsWithExtension(choice.path, "scr")) return SaveFormat::Plain;
-  if (EndsWithExtension(choice.path, "$c")) return SaveFormat::Hobeta;
-  return SaveFormat::Unknown;
+// A format's filter decides by itself; "All files" (or no filter) goes by
+// the typed name's ending, in any letter case.
+const ScreenFormat* FormatFor(const FileDialogResult& choice) {
+  if (const ScreenFormat* chosen = FormatOfFilter(choice.filter)) return chosen;
+  return FormatOfEnding(choice.path);
 }
 
 // The dialog, until it is cancelled or gives a name with a format; a refused
 // name comes back typed in, with the filter the user had.
-FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, SaveFormat& format) {
+FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, const ScreenFormat*& format) {
   int filter = kScreenFilter;
+  const std::string filters = SaveAsFilters();
   for (;;) {
-    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, kSaveAsFilters, filter, startPath);
+    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, filters, filter, startPath);
     if (choice.path.empty()) return choice;
     format = FormatFor(choice);
-    if (format != SaveFormat::Unknown) return choice;
-    toolkit.ShowMessage("Error", kNameNeedsEnding);
+    if (format != nullptr) return choice;
+    toolkit.ShowMessage("Error", NameNeedsEnding());
     startPath = choice.path;
     filter = choice.filter >= 0 ? choice.filter : 0;
   }
 }
 
 void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) {
-  SaveFormat format = SaveFormat::Unknown;
+  const ScreenFormat* format = nullptr;
   const FileDialogResult choice = AskSaveName(toolkit, startPath, format);
   if (choice.path.empty()) return;
-  const ScreenImage& screen = editor.screens.current();
   DocumentRecord& document = editor.document;
-  std::string name;
-  bool written = false;
-  if (format == SaveFormat::Plain) {
-    name = EnsureExtension(choice.path, "scr");
-    document.CurrentFileName = name;
-    document.sourceKind = SourceKind::PlainFile;
-    written = ReplaceFile(name, {screen}).ok();
-  } else {
-    document.sourceKind = SourceKind::HobetaFile;
-    name = EnsureExtension(choice.path, "$c");
-    document.CurrentFileName = name;
-    const HobetaHeader header = BuildHobetaHeader(name);
-    written = ReplaceFile(name, {header, screen}).ok();
-  }
+  const std::string name = EnsureExtension(choice.path, format->extension);
+  document.CurrentFileName = name;
+  document.sourceKind = format->kind;
+  const bool written = ReplaceFile(name, {ScreenFileBytes(*format, editor.screens.current(), name)}).ok();
   RefreshStatusTitle(editor, toolkit);
   // The document already names the new file, so the next Save tries it again.
   if (!written) ReportSaveError(toolkit, name);
+}
+
+// Save of a screen file, by its format's rule. A file replaced whole is
+// written without being read. A file whose header stays is read and written
+// back under the update's lock, so another program's change since is never
+// written over; one gone since the load is made anew, its header bytes zero,
+// and one that is there but cannot be read is not rewritten.
+void SaveScreenFile(const ScreenFormat& format, const std::string& name, const ScreenImage& screen,
+                    Toolkit& toolkit) {
+  if (format.saveBack == SaveBack::WholeFile) {
+    // The common case writes the screen's own bytes, with no copy.
+    const bool written = format.buildHeader == nullptr
+                             ? ReplaceFile(name, {ScreenPart(format, screen)}).ok()
+                             : ReplaceFile(name, {SavedFileBytes(format, {}, screen, name)}).ok();
+    if (!written) toolkit.ShowMessage("Error", kSaveError);
+    return;
+  }
+  FileUpdate update;
+  std::vector<std::uint8_t> bytes;
+  const bool readable =
+      update.Begin(name) != FileUpdate::Start::Busy && (RegularFileSize(name) < 0 || ReadWhole(name, bytes));
+  if (!readable) {
+    toolkit.ShowMessage("Error", kSaveError);
+    return;
+  }
+  update.Depend(bytes);
+  bytes = SavedFileBytes(format, std::move(bytes), screen, name);
+  if (!update.Replace({bytes})) toolkit.ShowMessage("Error", kSaveError);
 }
 
 }  // namespace
@@ -217,32 +222,26 @@ void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) 
 void SaveCommand(Editor& editor, Toolkit& toolkit) {
   const ScreenImage& screen = editor.screens.current();
   const std::string& name = editor.document.CurrentFileName;
-  switch (editor.document.sourceKind) {
-    case SourceKind::PlainFile:
-      if (!ReplaceFile(name, {screen})) toolkit.ShowMessage("Error", kSaveError);
-      break;
-    case SourceKind::HobetaFile: {
-      // The header stays as the file has it; a file gone since the load is
-      // made anew, its header bytes zero. One that is there but cannot be
-      // read is not rewritten.
-      FileUpdate update;
-      std::vector<std::uint8_t> bytes;
-      const bool readable = update.Begin(name) != FileUpdate::Start::Busy && (RegularFileSize(name) < 0 || ReadWhole(name, bytes));
-      if (!readable || !ReplaceWithScreenAt(update, bytes, kHobetaHeaderSize, screen))
-        toolkit.ShowMessage("Error", kSaveError);
-      break;
-    }
-    case SourceKind::TrdEntry:
-      SaveTrdEntry(editor, toolkit);
-      break;
-    case SourceKind::SclEntry:
-      SaveSclEntry(editor, toolkit);
-      break;
-    case SourceKind::None:
-      // Nowhere to write yet: a silent Save would look like a saved screen.
-      SaveAsFrom(editor, toolkit, name);
-      break;
+  // A screen file goes back by its format's rule, an entry into its
+  // container. With neither (None) there is nowhere to write yet, and a
+  // silent Save would look like a saved screen: Save As asks where.
+  const SourceKind kind = editor.document.sourceKind;
+  if (const ScreenFormat* format = FormatOfKind(kind)) {
+    SaveScreenFile(*format, name, screen, toolkit);
+  } else if (kind == SourceKind::TrdEntry) {
+    SaveTrdEntry(editor, toolkit);
+  } else if (kind == SourceKind::SclEntry) {
+    SaveSclEntry(editor, toolkit);
+  } else {
+    SaveAsFrom(editor, toolkit, name);
   }
+}
+
+std::string NameNeedsEnding() {
+  const auto ending = [](const ScreenFormat& f) {
+    return "." + std::string(f.extension) + " (" + std::string(f.label) + ")";
+  };
+  return "nothing was written!\nWith \"All files\" the name must end in " + JoinedFormats(+ending) + ".";
 }
 
 void SaveAsCommand(Editor& editor, Toolkit& toolkit) { SaveAsFrom(editor, toolkit, {}); }

@@ -2,6 +2,7 @@
 // a plain or Hobeta file, and the split export of pixels and attributes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kelmarin {
@@ -9,17 +10,16 @@ namespace kelmarin {
 struct Editor;
 class Toolkit;
 
-inline constexpr std::string_view kSaveAsFilters =
-    "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C";
+// The filter list is the table's (files/formats.h, SaveAsFilters).
 inline constexpr std::string_view kSaveError = "error saving file!";
 inline constexpr std::string_view kLoadScreenFirst = "load screen first!";
 inline constexpr std::string_view kEntryTooSmall = "entry is too small to hold a screen!";
 inline constexpr std::string_view kEntryOnCatalogueTrack = "entry lies on the catalogue track!";
 inline constexpr std::string_view kArchiveChanged = "archive has changed since it was listed!";
 // Save As with "All files" takes the format from the name's ending; a name
-// with neither ending is refused with this, and the dialog opens again.
-inline constexpr std::string_view kNameNeedsEnding =
-    "nothing was written!\nWith \"All files\" the name must end in .scr (screen) or .$c (Hobeta).";
+// with no format's ending is refused with this text, and the dialog opens
+// again: "nothing was written!", a line feed, and the endings.
+std::string NameNeedsEnding();
 
 // Save writes back to where the screen came from; with nowhere to write
 // (nothing loaded, or only the command-line load) it runs Save As, whose

@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace kelmarin {
+#include "files/formats.h"
 
-// SclEntry is this program's own addition: a screen taken from an entry of an
-// SCL archive, which Save writes back together with the archive's checksum.
-enum class SourceKind : int { None = -1, PlainFile = 1, TrdEntry = 2, HobetaFile = 4, SclEntry = 8 };
+namespace kelmarin {
 
 // An entry of a TRD image or of an SCL archive.
 struct TrdEntryLocation {

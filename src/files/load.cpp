@@ -45,4 +45,10 @@ bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& 
   return ReadFileBytes(path, offset, screen, got);
 }
 
+bool ReadScreenFileAs(const std::string& path, const ScreenFormat& format, ScreenImage& screen) {
+  std::size_t got = 0;
+  return ReadFileBytes(path, format.headerSize, std::span(screen).subspan(format.screenStart, format.screenLength),
+                       got);
+}
+
 }  // namespace kelmarin

@@ -1,5 +1,6 @@
-// Reading screens from files: the sizes that make a file a screen, and the
-// reads of a file's bytes that Open, drops and the command line share.
+// Reading screens from files: the reads of a file's bytes that Open, drops
+// and the command line share. Which sizes make a file a screen is the table
+// of files/formats.h.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "files/hobeta.h"
+#include "files/formats.h"
 #include "model/screen.h"
 
 namespace kelmarin {
-
-inline constexpr std::uintmax_t kPlainScreenFileSize = kScreenSize;
-inline constexpr std::uintmax_t kHobetaScreenFileSize = kHobetaHeaderSize + kScreenSize;
 
 // The size of a regular file; -1 for a missing path, a folder or anything
 // whose size cannot be taken.
@@ -33,5 +31,11 @@ bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std:
 // Reads up to 6912 bytes from the offset into the screen; false, with the
 // screen unchanged, when the file cannot be opened.
 bool ReadScreenFile(const std::string& path, std::uint32_t offset, ScreenImage& screen);
+
+// Reads the file as one of the format: up to the format's screen bytes from
+// behind its header into their place in the screen; fewer when the file ends
+// early, the rest of the screen unchanged. False, with the screen unchanged,
+// when the file cannot be opened.
+bool ReadScreenFileAs(const std::string& path, const ScreenFormat& format, ScreenImage& screen);
 
 }  // namespace kelmarin

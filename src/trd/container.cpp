@@ -1,16 +1,25 @@
 #include "trd/container.h"
 
-#include "trd/scl.h"
+#include <array>
 
 namespace kelmarin {
 
-ContainerKind RecogniseContainer(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
-  TrdDiskInfo info;
-  const bool trdId = ReadTrdDiskInfo(start, info) && info.idByte == kTrDosIdByte;
-  const TrdDiskGeometry geometry = TrdGeometryForType(info.diskType);
-  if (trdId && geometry.cylinders != 0 && geometry.imageSize() == fileSize) return ContainerKind::TrdImage;
-  if (HasSclSignature(start) && start.size() > kSclSignature.size()) return ContainerKind::SclArchive;
-  return trdId ? ContainerKind::TrdImage : ContainerKind::None;
+const Container* RecogniseContainerOf(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
+  const std::array<const Container*, 2> order{&TrdContainer(), &SclContainer()};
+  for (const Container* container : order)
+    if (container->Recognise(start, fileSize)) return container;
+  return nullptr;
 }
+
+ContainerKind RecogniseContainer(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
+  const Container* container = RecogniseContainerOf(start, fileSize);
+  return container == nullptr ? ContainerKind::None : container->kind();
+}
+
+ScreenImage ReadEntryScreen(std::span<const std::uint8_t> bytes, const ContainerEntry& entry) {
+  return ReadScreenAt(bytes, entry.dataOffset, entry.dataEnd);
+}
+
+bool IsScreenEntry(const TrdCatalogueEntry& entry) { return ListedAsScreen(entry) && !IsDeletedTrdEntry(entry); }
 
 }  // namespace kelmarin

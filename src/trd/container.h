@@ -1,34 +1,118 @@
-// Telling the two containers of TR-DOS files apart from the first bytes of a
-// file and its size: an SCL archive and a TRD disk image. Open, the command
-// line and the list of the "TRD" tab ask this before they list a file.
+// Containers of screens: files that hold a catalogue of entries, each of
+// which may be a screen. Every kind implements one interface, in a file of
+// its own (trd/trd_container.cpp, trd/scl_container.cpp): it recognises its
+// files, lists their entries, reads an entry's screen, puts a screen over an
+// entry and says what is wrong with a file. The browser, kelmarin-cli's
+// info, render, get, put and apply --in-place all go through it.
+//
+// Everything works on bytes in memory. A caller writes a changed container
+// back whole through files/write.h (ReplaceFile), so that a failure or a kill
+// leaves the old file or the new one, never a mix.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "model/screen.h"
+#include "trd/catalogue.h"
 #include "trd/disk.h"
 
 namespace kelmarin {
 
 enum class ContainerKind { None, TrdImage, SclArchive };
 
-// How many of a file's first bytes RecogniseContainer looks at: up to the end
-// of a disk image's info sector.
+// How many of a file's first bytes recognition looks at: up to the end of a
+// disk image's info sector.
 inline constexpr std::size_t kContainerProbeBytes = kTrdInfoSectorEnd;
 
-// start holds the file's first bytes, as many as it has up to
-// kContainerProbeBytes; fileSize is the whole file's size.
-//
-// An SCL archive begins with "SINCLAIR" and its entry count. Whether all the
-// headers the count announces follow is not asked: an archive cut short
-// inside them is still an archive, listed as far as it goes (read as a disk
-// catalogue it would show only nonsense rows).
-// A TRD image holds a disk info sector (track 0, sector 8) whose TR-DOS id
-// byte is 0x10. A disk whose first file is named "SINCLAIR" also begins with
-// the signature; it is taken as a disk when its info sector also gives a
-// known disk type whose size is the file's size, which an archive's bytes at
-// those places almost never are.
+// One entry as a container lists it.
+struct ContainerEntry {
+  // Name, type, start, length and sectors; for a TRD image also the first
+  // track and sector (an SCL header has none: both 0).
+  TrdCatalogueEntry fields;
+  std::size_t dataOffset = 0;  // where the entry's data begins in the file
+  // Where the bytes that can be the entry's data end: the end of the bytes
+  // listed, or of an archive's data area (its checksum follows).
+  std::size_t dataEnd = 0;
+};
+
+// Which entries a listing takes.
+enum class ListScope {
+  // The files the container's catalogue holds: up to 128 for a TRD image,
+  // up to the first entry whose first byte is 0.
+  Catalogue,
+  // Every 16-byte slot of the bytes up to the first whose first byte is 0
+  // (256 in a TRD image's track 0): the walk of the browser, which does not
+  // stop at the catalogue's 128 files. The same as Catalogue for an archive.
+  AllSlots,
+};
+
+struct ContainerListing {
+  std::vector<ContainerEntry> entries;
+  // The entries the container says it holds; more than listed when the
+  // bytes end inside its catalogue.
+  std::size_t announced = 0;
+};
+
+class Container {
+ public:
+  virtual ~Container() = default;
+  virtual ContainerKind kind() const = 0;
+  // "TRD image", "SCL archive"; the short word for messages: "image", "archive".
+  virtual std::string_view noun() const = 0;
+  virtual std::string_view shortNoun() const = 0;
+  // Whether entries have a first track and sector to show.
+  virtual bool hasTracks() const = 0;
+
+  // A firm yes or no from the file's first bytes (as many as it has, up to
+  // kContainerProbeBytes) and its size; never from one byte.
+  virtual bool Recognise(std::span<const std::uint8_t> start, std::uintmax_t fileSize) const = 0;
+
+  // The entries of the bytes, as far as they go. False, saying why, when the
+  // bytes end inside the catalogue (the entries present are still listed).
+  virtual bool List(std::span<const std::uint8_t> bytes, ListScope scope, ContainerListing& listing,
+                    std::string& error) const = 0;
+
+  // Writes the screen over entry index (of the Catalogue listing), and
+  // whatever the container keeps about its data (an archive's checksum), in
+  // the bytes. Refused (false, saying why, the bytes unchanged) where the
+  // screen would not fit the entry or would run into other data.
+  virtual bool PutScreen(std::span<std::uint8_t> bytes, std::size_t index, const ScreenImage& screen,
+                         std::string& error) const = 0;
+
+  // What is wrong with the bytes as a file of this kind, one sentence each;
+  // empty when sound.
+  virtual std::vector<std::string> Check(std::span<const std::uint8_t> bytes) const = 0;
+};
+
+const Container& TrdContainer();
+const Container& SclContainer();
+
+// The container kind that recognises the file, asked in a fixed order: a TRD
+// image first, since a disk whose first file is named "SINCLAIR" begins as
+// an SCL archive does and only its disk info sector tells it apart. nullptr
+// for none.
+const Container* RecogniseContainerOf(std::span<const std::uint8_t> start, std::uintmax_t fileSize);
 ContainerKind RecogniseContainer(std::span<const std::uint8_t> start, std::uintmax_t fileSize);
+
+// The entry's screen: 6912 bytes from its data; bytes at or after its data
+// end, or after the bytes given, read as 0.
+ScreenImage ReadEntryScreen(std::span<const std::uint8_t> bytes, const ContainerEntry& entry);
+
+// Whether an entry is a screen: a live entry of a screen's 6912 bytes, whatever
+// its type. Taking every screen of a container, and finding what to warn
+// about, go by this.
+//
+// Two deliberate exceptions: the browser's screens-only filter goes by the
+// length alone (ListedAsScreen), deleted entries included, and it walks
+// every slot of a TRD image's track 0 (ListScope::AllSlots), not only the
+// catalogue's 128 files. kelmarin-cli's `list --screens` lists as the browser
+// does, so the two show the same rows.
+bool IsScreenEntry(const TrdCatalogueEntry& entry);
+constexpr bool ListedAsScreen(const TrdCatalogueEntry& entry) { return entry.length == kScreenLength; }
 
 }  // namespace kelmarin

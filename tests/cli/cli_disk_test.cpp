@@ -5,6 +5,9 @@
 #include <QJsonObject>
 
 #include "cli_runner.h"
+#include "editor/browser.h"
+#include "editor/editor.h"
+#include "support/fake_toolkit.h"
 #include "support/trd_fixture.h"
 
 namespace kelmarin::testing {
@@ -252,6 +255,45 @@ TEST(CliTrd, PutWritesOnlyTheEntrysBytes) {
   // the 1-sector boot file on run into pic itself.
   ASSERT_EQ(RunCli({"trd", "put", dir.file("d.trd"), "#1", dir.file("d.trd") + ":#0"}).status, 0);
   EXPECT_EQ(ToScreen(ReadBytes(dir.file("d.trd")), 4096 + 256), ToScreen(expected, 4096));
+}
+
+// list --screens shows the rows the editor's browser shows: by length alone,
+// deleted entries too, over every slot of track 0 up to the first zero byte,
+// past the catalogue's 128 files. get --screens takes the live ones.
+TEST(CliTrd, ListScreensListsWhatTheBrowserLists) {
+  TempDir dir;
+  Bytes image = BlankTrdImage();
+  for (std::size_t slot = 0; slot < 256; ++slot) {
+    std::uint8_t* entry = image.data() + slot * 16;
+    if (slot >= 128 && slot < 144) {  // the info sector: only bytes no field uses
+      entry[0] = 'i';
+      continue;
+    }
+    const std::string name = "e" + std::to_string(1000 + slot).substr(1);
+    std::copy(name.begin(), name.end(), entry);
+    for (std::size_t i = name.size(); i < 8; ++i) entry[i] = ' ';
+    entry[8] = slot % 2 == 0 ? 'C' : 'B';
+    const std::uint16_t length = slot % 5 == 0 ? 6912 : 100;
+    entry[11] = static_cast<std::uint8_t>(length & 0xFF);
+    entry[12] = static_cast<std::uint8_t>(length >> 8);
+    entry[13] = 27;
+    entry[15] = 1;
+  }
+  image[20 * 16] = 1;  // a deleted screen
+  WriteBytes(dir.file("d.trd"), image);
+
+  Editor editor;
+  FakeToolkit browser;
+  DropTrdImage(editor, browser, dir.file("d.trd"));
+  const QJsonArray rows = ListJson("trd", dir.file("d.trd"), true)["catalogue"].toArray();
+  ASSERT_EQ(static_cast<std::size_t>(rows.size()), browser.rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i]["name"].toString().toLatin1().toStdString(), browser.rows[static_cast<std::size_t>(i)][0]) << i;
+  EXPECT_EQ(rows.size(), 26 + 23);  // slots 0, 5, ... 125 and 145, 150, ... 255
+  EXPECT_EQ(rows[rows.size() - 1]["index"].toInt(), 255);
+
+  ASSERT_EQ(RunCli({"trd", "get", dir.file("d.trd"), "--screens", "-o", dir.file("out")}).status, 0);
+  EXPECT_EQ(FolderListing(dir.path() / "out").size(), 25u);  // the catalogue's live ones
 }
 
 TEST(CliTrd, CorpusImagesTakeScreensOutAndIn) {

@@ -226,6 +226,24 @@ TEST(CliInfo, AFailingFileIsNamedAndTheOthersStillReported) {
   EXPECT_EQ(reports[0]["error"].toString().toStdString(), "is not a screen, Hobeta, TRD or SCL file (100 bytes)");
 }
 
+// The TR-DOS id byte alone does not make a disk image; a .trd name still
+// has the file reported as one, with what is wrong with it.
+TEST(CliInfo, TheIdByteAloneIsNoDiskImage) {
+  TempDir dir;
+  Bytes bytes(10000, 0);
+  bytes[2048 + 0xE7] = 0x10;
+  WriteBytes(dir.file("id.bin"), bytes);
+  WriteBytes(dir.file("id.trd"), bytes);
+  const CliResult bin = RunCli({"info", dir.file("id.bin")});
+  EXPECT_EQ(bin.status, 1);
+  EXPECT_NE(bin.err.find("id.bin: is not a screen, Hobeta, TRD or SCL file (10000 bytes)"), std::string::npos)
+      << bin.err;
+  const CliResult trd = RunCli({"info", dir.file("id.trd")});
+  EXPECT_EQ(trd.status, 0) << trd.err;
+  EXPECT_NE(trd.out.find("TRD image, 10000 bytes"), std::string::npos) << trd.out;
+  EXPECT_NE(trd.out.find("the disk type 0x00 is none of 0x16-0x19"), std::string::npos) << trd.out;
+}
+
 TEST(CliInfo, OnATerminalTheProgressBarIsErasedBeforeEachReport) {
   TempDir dir;
   WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(4)));

@@ -102,9 +102,13 @@ TEST_F(ContainerOpen, AFileThatIsNeitherAScreenNorAContainerIsRefusedAsBefore) {
   testing::WriteBytes(dir.file("blank.trd"), noIdByte);
   testing::WriteBytes(dir.file("signature.scl"), Bytes{'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R'});
   testing::WriteBytes(dir.file("text.scl"), Bytes(5000, 'x'));
+  // The TR-DOS id byte where a disk has it, and nothing else of a disk.
+  Bytes idByteOnly(10000, 0);
+  idByteOnly[2048 + 0xE7] = 0x10;
+  testing::WriteBytes(dir.file("id-byte.bin"), idByteOnly);
   std::filesystem::create_directory(dir.file("folder.trd"));
   for (const std::string& path : {dir.file("blank.trd"), dir.file("signature.scl"), dir.file("text.scl"),
-                                  dir.file("folder.trd"), dir.file("missing.trd")}) {
+                                  dir.file("id-byte.bin"), dir.file("folder.trd"), dir.file("missing.trd")}) {
     SCOPED_TRACE(path);
     toolkit = FakeToolkit{};
     toolkit.dialogAnswers.push_back({path, 0});
@@ -124,6 +128,41 @@ TEST_F(ContainerOpen, AFileThatIsNeitherAScreenNorAContainerIsRefusedAsBefore) {
     EXPECT_TRUE(quiet.rows.empty());
     EXPECT_TRUE(quiet.shownTabs.empty());
     EXPECT_EQ(fresh->document.TrdImagePath, "");
+  }
+}
+
+// A drop on the list reads any file as a catalogue, also one that Open
+// refuses; only a firm SCL archive is listed as one.
+TEST_F(ContainerOpen, ADropOnTheListReadsAnyFileAsACatalogue) {
+  Bytes notADisk(10000, 0);
+  std::copy_n("notadiskC", 9, notADisk.begin());
+  notADisk[12] = 6912 >> 8;  // the length the screens-only filter lists
+  notADisk[2048 + 0xE7] = 0x10;
+  testing::WriteBytes(dir.file("not-a-disk.bin"), notADisk);
+  EXPECT_EQ(RowsOfADropOnTheList(dir.file("not-a-disk.bin")),
+            (std::vector<Row>{{"notadisk", "C", "0", "6912", "0", "0"}}));
+  toolkit.dialogAnswers.push_back({dir.file("not-a-disk.bin"), 0});
+  OpenScreenCommand(editor, toolkit);
+  EXPECT_EQ(toolkit.messages, std::vector<Message>{kNotAScreen});
+}
+
+// A disk whose first file is named SINCLAIR begins as an archive does; it is
+// listed as the disk it is, whole or cut short after its files.
+TEST_F(ContainerOpen, ADiskWhoseFirstFileIsNamedSinclairIsListedAsADisk) {
+  Bytes image = testing::BlankTrdImage();
+  testing::AppendTrdFile(image, "SINCLAIR", 'C', 16384, 6912, 27, FilledBytes(6912, 7));
+  const std::string whole = dir.file("sinclair.trd");
+  const std::string cut = dir.file("sinclair-cut.trd");
+  testing::WriteBytes(whole, image);
+  image.resize((16 + 27) * 256);
+  testing::WriteBytes(cut, image);
+  for (const std::string& path : {whole, cut}) {
+    SCOPED_TRACE(path);
+    toolkit = FakeToolkit{};
+    toolkit.dialogAnswers.push_back({path, 0});
+    OpenScreenCommand(editor, toolkit);
+    ExpectListed(path);
+    EXPECT_EQ(toolkit.rows, (std::vector<Row>{{"SINCLAIR", "C", "16384", "6912", "1", "0"}}));
   }
 }
 

@@ -230,7 +230,8 @@ TEST_F(SaveFixture, SaveAsWithAllFilesTakesTheFormatFromTheNamesEnding) {
 // again with that name and the filter the user had, until a name with an
 // ending is confirmed or the dialog is cancelled.
 TEST_F(SaveFixture, SaveAsWithAllFilesRefusesANameWithoutAScreenEndingAndAsksAgain) {
-  const Message refused{"Error", std::string(kNameNeedsEnding)};
+  const Message refused{
+      "Error", "nothing was written!\nWith \"All files\" the name must end in .scr (screen) or .$c (Hobeta)."};
   SetDocument(SourceKind::TrdEntry, dir.file("old.scr"));
   toolkit.dialogAnswers = {{dir.file("pic"), 0}, {dir.file("pic.txt"), -1}, {"", 0}};
   SaveAsCommand(*editor, toolkit);
@@ -585,7 +586,8 @@ TEST_F(SaveFixture, SaveWithNowhereToWriteRunsSaveAs) {
   SaveCommand(*editor, toolkit);  // right after start-up; the dialog is cancelled
   ASSERT_EQ(toolkit.dialogs.size(), 1u);
   EXPECT_EQ(toolkit.dialogs[0].title, "Please choose file to load");
-  EXPECT_EQ(toolkit.dialogs[0].filters, kSaveAsFilters);
+  EXPECT_EQ(toolkit.dialogs[0].filters,
+            "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C");
   EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
   EXPECT_EQ(toolkit.dialogs[0].startPath, "");
 

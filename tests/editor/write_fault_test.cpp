@@ -91,7 +91,7 @@ const std::vector<EditorPath>& EditorPaths() {
        [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, PlainMessage},
       {"Save of a Hobeta file",
        [](const TempDir& dir, Editor& editor, FakeToolkit&) {
-         const Bytes old = PatternBytes(kHobetaScreenFileSize + 30, 5);  // a tail past the screen is kept
+         const Bytes old = PatternBytes(FormatOfKind(SourceKind::HobetaFile)->fileSize() + 30, 5);  // a tail past the screen is kept
          Bytes fresh = old;
          std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + 17);
          Target t{dir.file("pic.$c"), old, fresh};

@@ -223,7 +223,7 @@ class SaveEditingTest : public QObject {
     QVERIFY(message && message->answered());
     QVERIFY(second && second->answered());
     QCOMPARE(seen->title, QStringLiteral("Error"));
-    QCOMPARE(seen->text, QString::fromStdString(std::string(kNameNeedsEnding)));
+    QCOMPARE(seen->text, QString::fromStdString(NameNeedsEnding()));
     QVERIFY(seen->text.contains(QStringLiteral(".scr")) && seen->text.contains(QStringLiteral(".$c")));
     QCOMPARE(typedAgain, QStringLiteral("picture.txt"));
     QVERIFY(filterAgain.startsWith(QStringLiteral("All files")));
