@@ -16,6 +16,7 @@
 #   scripts/test.sh
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/verdict.sh"
 kelmarin_install_packages || exit 1
 
 logs="$kelmarin_root/build-logs"
@@ -27,52 +28,26 @@ total_passed=0
 total_failed=0
 total_skipped=0
 
-# Adds one stage's counts to the verdict.
+# Adds one stage's counts, and the time since the stage began, to the verdict.
+stage_began=$SECONDS
 record() {
-  local stage=$1 passed=$2 failed=$3 skipped=$4 note=${5:-}
-  stage_lines+=("$(printf '%-16s %d passed, %d failed, %d skipped%s' "$stage:" "$passed" "$failed" "$skipped" "$note")")
+  local stage=$1 passed=$2 failed=$3 skipped=$4 note=${5:-} took=$((SECONDS - stage_began))
+  stage_lines+=("$(printf '%-16s %d passed, %d failed, %d skipped in %dm%02ds%s' "$stage:" "$passed" "$failed" \
+    "$skipped" $((took / 60)) $((took % 60)) "$note")")
+  stage_began=$SECONDS
   ((total_passed += passed, total_failed += failed, total_skipped += skipped))
 }
 
-# The skipped tests of a ctest run, each with the last line it printed that
-# is not Google Test's own framing: the reason it gave.
-skip_reasons() {
-  local junit=$1
-  [[ -f $junit ]] || return 0
-  awk '
-    /<testcase / { name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
-                   skipped = 0; inout = 0; reason = "" }
-    /<skipped message=/ && !/Unable to find executable/ { skipped = 1 }
-    /<system-out>/ { inout = 1; sub(/.*<system-out>/, "") }
-    inout {
-      line = $0; done = sub(/<\/system-out>.*/, "", line)
-      if (line !~ /^(\[|Running main|Note: Google Test|$)/ && line !~ /: Skipped$/) reason = line
-      if (done) inout = 0
-    }
-    /<\/testcase>/ && skipped {
-      gsub(/&lt;/, "<", reason); gsub(/&gt;/, ">", reason); gsub(/&quot;/, "\"", reason); gsub(/&amp;/, "\\&", reason)
-      print name ": " (reason == "" ? "(no reason printed)" : reason)
-    }' "$junit"
-}
-
-# Runs the tests of one build folder and counts them from ctest's line per
-# test: Passed, Skipped (or disabled), and anything else (failed, timed out,
-# crashed, not found) a failure. A ctest that fails without a failed test
-# counts as one failure, so a broken run can never read as a clean one.
+# Runs the tests of one build folder and counts them (verdict.sh). A ctest
+# that fails without a failed test counts as one failure, so a broken run
+# can never read as a clean one.
 ctest_stage() {
   local stage=$1 dir=$2 log="$logs/$1.log" status=0
   shift 2
   env "$@" ctest --test-dir "$dir" --output-on-failure -j "$(kelmarin_jobs)" \
     --output-junit "$logs/$stage.xml" 2>&1 | tee "$log" || status=$?
-  local counts passed failed skipped
-  counts=$(awk '
-    /^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: / {
-      if ($0 ~ /   Passed  /) p++
-      else if ($0 ~ /\*\*\*Skipped|\*\*\*Not Run \(Disabled\)/) s++
-      else f++
-    }
-    END { print p + 0, f + 0, s + 0 }' "$log")
-  read -r passed failed skipped <<<"$counts"
+  local passed failed skipped
+  read -r passed failed skipped <<<"$(ctest_counts "$log")"
   local note=""
   if ((status != 0 && failed == 0)); then
     failed=1
@@ -117,9 +92,7 @@ fi
 echo "== fuzz targets"
 fuzz_status=0
 "$kelmarin_root/scripts/fuzz.sh" --fresh "${KELMARIN_FUZZ_SECONDS:-15}" 2>&1 | tee "$logs/fuzz.log" || fuzz_status=$?
-read -r fuzz_passed fuzz_failed <<<"$(awk '
-  $2 == "ok" && / executions / { p++ }  $2 == "FAILED" && / executions / { f++ }
-  END { print p + 0, f + 0 }' "$logs/fuzz.log")"
+read -r fuzz_passed fuzz_failed _ <<<"$(fuzz_counts "$logs/fuzz.log")"
 fuzz_note=""
 if ((fuzz_status != 0 && fuzz_failed == 0)); then
   fuzz_failed=1
@@ -134,5 +107,6 @@ if ((${#skip_lines[@]} > 0)); then
   echo "skipped:"
   printf '%s\n' "${skip_lines[@]}"
 fi
+echo "the whole run took $((SECONDS / 60))m$((SECONDS % 60))s"
 echo "$total_passed passed, $total_failed failed, $total_skipped skipped"
 ((total_failed == 0))
