@@ -3,8 +3,11 @@
 #   sanitizer tests  everything (core, window, command line, end-to-end) built
 #                    with AddressSanitizer and UndefinedBehaviorSanitizer in
 #                    build-asan/; any report fails the run
-#   full tests       every test of the ordinary build in build/ (the one that
-#                    is installed and packaged)
+#   full tests       the ordinary build in build/ (programs, benchmarks,
+#                    package) and the checks of the programs as installed:
+#                    the end-to-end run, kelmarin-cli's libraries, the
+#                    package; its test programs are not built again, as
+#                    they ran in the sanitizer build
 #   fuzz targets     the fuzz targets (fuzz/, built with clang in build-fuzz/)
 #                    replay their regression inputs and fuzz from fresh seeds
 #                    for KELMARIN_FUZZ_SECONDS each (15), side by side
@@ -76,7 +79,7 @@ build_stage() {
 echo "== sanitizer tests"
 if build_stage "sanitizer tests" "$kelmarin_root/build-asan" \
   -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=ON -DKELMARIN_BENCH=OFF -DKELMARIN_PROGRAMS_ONLY=OFF \
-  -DKELMARIN_WERROR=ON; then
+  -DKELMARIN_TEST_PROGRAMS=ON -DKELMARIN_WERROR=ON; then
   ctest_stage "sanitizer tests" "$kelmarin_root/build-asan" \
     ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
     LSAN_OPTIONS="suppressions=$kelmarin_root/tests/leak_suppressions.txt:print_suppressions=0" \
@@ -85,7 +88,8 @@ fi
 
 echo "== full tests"
 if build_stage "full tests" "$kelmarin_root/build" \
-  -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF -DKELMARIN_PROGRAMS_ONLY=OFF -DKELMARIN_WERROR=ON; then
+  -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF -DKELMARIN_PROGRAMS_ONLY=OFF -DKELMARIN_TEST_PROGRAMS=OFF \
+  -DKELMARIN_WERROR=ON; then
   ctest_stage "full tests" "$kelmarin_root/build"
 fi
 
