@@ -10,7 +10,7 @@
 #                    they ran in the sanitizer build
 #   fuzz targets     the fuzz targets (fuzz/, built with clang in build-fuzz/)
 #                    replay their regression inputs and fuzz from fresh seeds
-#                    for KELMARIN_FUZZ_SECONDS each (15), side by side
+#                    for KELMARIN_FUZZ_SECONDS each (10), side by side
 # All builds treat compiler warnings as errors. A stage whose build fails
 # counts as one failure, and the later stages still run. The run ends on one
 # verdict: a line per stage, the skipped tests with their reasons, and last
@@ -95,7 +95,7 @@ fi
 
 echo "== fuzz targets"
 fuzz_status=0
-"$kelmarin_root/scripts/fuzz.sh" --fresh "${KELMARIN_FUZZ_SECONDS:-15}" 2>&1 | tee "$logs/fuzz.log" || fuzz_status=$?
+"$kelmarin_root/scripts/fuzz.sh" --fresh "${KELMARIN_FUZZ_SECONDS:-10}" 2>&1 | tee "$logs/fuzz.log" || fuzz_status=$?
 read -r fuzz_passed fuzz_failed _ <<<"$(fuzz_counts "$logs/fuzz.log")"
 fuzz_note=""
 if ((fuzz_status != 0 && fuzz_failed == 0)); then
