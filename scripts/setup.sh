@@ -1,16 +1,27 @@
-# Shared by run.sh and test.sh (sourced, not run): installs the Debian
-# packages that are missing and builds the program in build/.
+# Shared by the scripts (sourced, not run): installs the Debian packages that
+# are missing and builds the programs in build/.
 
 kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-kelmarin_packages=(
-  build-essential cmake qt6-base-dev libxkbcommon-dev clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpng-dev libstb-dev
-  pkg-config zlib1g-dev libjpeg-dev libxcb1-dev
+# What building the two programs and running the editor need (run.sh):
+# the compiler, CMake, Qt, the libraries the programs link, and rsvg-convert,
+# which renders the window's icon from its SVG.
+kelmarin_run_packages=(
+  build-essential cmake pkg-config qt6-base-dev libxkbcommon-dev
+  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev zlib1g-dev libstb-dev librsvg2-bin
+)
+
+# What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,
+# package.sh): clang and its sanitizer and fuzzer runtimes, GoogleTest and
+# Google Benchmark, an X server with a window manager and the tools that
+# drive it, and the tools that make and check the package.
+kelmarin_test_packages=(
+  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
   xvfb xauth xdotool openbox x11-utils
-  librsvg2-bin help2man dpkg-dev file
+  help2man dpkg-dev file
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
+kelmarin_packages=("${kelmarin_run_packages[@]}" "${kelmarin_test_packages[@]}")
 
 # What the import benchmark scripts (bench/import/*.sh) add: sample photos,
 # a desktop background, ImageMagick to compare with, and Debian's Python
@@ -41,20 +52,20 @@ kelmarin_install_packages() {
 # Every core, unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
 kelmarin_jobs() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"; }
 
-# Configures build/; further arguments go to the configure step (the test
-# command turns warnings into errors).
+# Configures build/; further arguments go to the configure step.
 kelmarin_configure() {
   cmake -S "$kelmarin_root" -B "$kelmarin_root/build" -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF "$@"
 }
 
 # Configures and builds all of build/ with every core.
 kelmarin_build() {
-  kelmarin_configure "$@"
+  kelmarin_configure -DKELMARIN_PROGRAMS_ONLY=OFF "$@"
   cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)"
 }
 
-# Configures build/ and builds the editor alone (no tests, no benchmarks).
-kelmarin_build_editor() {
-  kelmarin_configure "$@"
-  cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)" --target kelmarin
+# Configures build/ for the two programs alone (no tests, benchmarks or
+# package files) and builds them.
+kelmarin_build_programs() {
+  kelmarin_configure -DKELMARIN_PROGRAMS_ONLY=ON "$@"
+  cmake --build "$kelmarin_root/build" -j "$(kelmarin_jobs)" --target kelmarin kelmarin-cli
 }

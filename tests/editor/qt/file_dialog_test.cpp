@@ -173,20 +173,12 @@ class FileDialogTest : public QObject {
     bool warned = false;
     bool stayedOpen = false;
     const ModalAnswer answer = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
-      // Typed as a user types: into the focused name field of the active
-      // dialog (offscreen, nothing activates it again after the warning).
-      auto typeIntoActive = [dialog](const QString& name) {
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog)) dialog->reject();
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setFocus();
-        TypeNameAndConfirm(dialog, name);
-      };
       dialog->setDirectory(dir_.path());
       const ModalAnswer refusal = AnswerMessageBox(warning);
-      typeIntoActive(QStringLiteral("no such folder/pic.scr"));
+      TypeNameAndConfirm(dialog, QStringLiteral("no such folder/pic.scr"));
       warned = refusal.answered();
       stayedOpen = dialog->isVisible();
-      typeIntoActive(QStringLiteral("new pic.scr"));
+      TypeNameAndConfirm(dialog, QStringLiteral("new pic.scr"));
       if (dialog->isVisible()) dialog->reject();
     });
     const FileDialogResult result = f.toolkit().RunFileDialog(

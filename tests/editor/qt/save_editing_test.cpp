@@ -209,6 +209,9 @@ class SaveEditingTest : public QObject {
     const ModalAnswer first = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* dialog) {
       dialog->setDirectory(folder.path());
       dialog->selectNameFilter(dialog->nameFilters().at(0));
+      TypeNameAndConfirm(dialog, QStringLiteral("picture.txt"));
+      // Armed once this dialog has closed: while it waits for the name field's
+      // focus, an answer to "the next file dialog" would take this one.
       message = AnswerMessageBox(seen);
       second = ModalAnswer::Expect<QFileDialog>([&](QFileDialog* again) {
         if (auto* edit = again->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typedAgain = edit->text();
@@ -216,7 +219,6 @@ class SaveEditingTest : public QObject {
         folderAgain = again->directory().absolutePath();
         CancelFileDialog(again);
       });
-      TypeNameAndConfirm(dialog, QStringLiteral("picture.txt"));
     });
     FindMenuAction(f.window(), QStringLiteral("Save As.."))->trigger();
     QVERIFY(first.answered());

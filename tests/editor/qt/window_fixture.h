@@ -322,14 +322,37 @@ inline ModalAnswer AnswerMessageBox(std::shared_ptr<SeenMessage> seen) {
 
 // ---- the file dialog ---------------------------------------------------------
 
-// Types the name into the dialog's name field and presses its Open button.
+// Makes the dialog the window that has the keyboard and gives its name field
+// the focus, as a user's click would. QTest::qWaitForWindowActive is no proof
+// here: a dialog counts as active while its parent window is, before its own
+// activation (which runs late on a loaded machine) has arrived.
+inline bool FocusNameField(QFileDialog* dialog, QLineEdit* edit) {
+  dialog->activateWindow();  // offscreen, nothing activates it again after a message box
+  const bool focused = QTest::qWaitFor([&] {
+    if (QGuiApplication::focusWindow() != dialog->windowHandle()) return false;
+    edit->setFocus(Qt::MouseFocusReason);
+    return edit->hasFocus();
+  }, 10000);
+  return focused;
+}
+
+// Types the name as a user types it, into the focused name field of the
+// active dialog, and presses its Open button. The focus matters: the dialog
+// lists its folder in a thread, and when that listing arrives late it writes
+// the preselected file's name over an unfocused name field (and keeps that
+// file selected), so a name typed without focus could be saved as
+// "loaded.scrcopy". A dialog that never gets the keyboard is closed, so the
+// test fails instead of waiting on it.
 inline void TypeNameAndConfirm(QFileDialog* dialog, const QString& name) {
   auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
   QPushButton* open = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+  if (edit == nullptr || open == nullptr || !FocusNameField(dialog, edit)) dialog->reject();
   QVERIFY(edit != nullptr && open != nullptr);
+  QVERIFY(edit->hasFocus());
   edit->clear();
   QTest::keyClicks(edit, name);
+  QCOMPARE(edit->text(), name);
   QTest::mouseClick(open, Qt::LeftButton);
 }
 
