@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/formats.h"
 #include "files/load.h"
 #include "import/image_file.h"
 
@@ -60,11 +61,12 @@ std::string StartupFileRefusal(const std::string& path) {
   std::string reason = Unusable(path);
   if (reason.empty()) {
     const std::intmax_t size = RegularFileSize(path);
-    if (size == static_cast<std::intmax_t>(kHobetaScreenFileSize)) {
+    const ScreenFormat* format = size >= 0 ? FormatOfSize(static_cast<std::uintmax_t>(size)) : nullptr;
+    if (format != nullptr && format->kind == SourceKind::HobetaFile) {
       reason = "a 6929-byte Hobeta file is not loaded from the command line; open it with File \u203a Open";
     } else if (StartsAsPicture(path)) {
       reason = "a picture is not loaded from the command line; import it with File \u203a Open";
-    } else if (size == static_cast<std::intmax_t>(kPlainScreenFileSize)) {
+    } else if (format != nullptr && format->kind == SourceKind::PlainFile) {
       reason = "cannot be read";  // it opened a moment ago; read as it may, nothing came in
     } else {
       reason = std::to_string(size) + " bytes: not a 6912-byte screen, a TRD disk image or an SCL archive";
