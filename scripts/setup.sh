@@ -4,7 +4,7 @@
 kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 kelmarin_packages=(
-  build-essential cmake qt6-base-dev libxkbcommon-dev clang libclang-rt-14-dev
+  build-essential cmake qt6-base-dev libxkbcommon-dev clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpng-dev libstb-dev
   pkg-config zlib1g-dev libjpeg-dev libxcb1-dev
   xvfb xauth xdotool openbox x11-utils
