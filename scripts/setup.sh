@@ -16,7 +16,7 @@ kelmarin_run_packages=(
 # Google Benchmark, an X server with a window manager and the tools that
 # drive it, and the tools that make and check the package.
 kelmarin_test_packages=(
-  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
+  clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
   xvfb xauth xdotool openbox x11-utils
   help2man dpkg-dev file
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian

@@ -218,7 +218,7 @@ bool NameFitsCatalogue(const ScreenInput& input, std::string_view name) {
 // What a failed write of an addition did: a message never says that nothing
 // changed when something did.
 std::string AdditionFailure(const std::string& path, const TrdAdditionResult& written) {
-  const std::string reason = DescribeWriteFailure(path, written.write);
+  std::string reason = DescribeWriteFailure(path, written.write);
   switch (written.state) {
     case TrdAdditionState::Old:
       return reason + "; no screen was added";

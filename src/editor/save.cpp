@@ -165,7 +165,7 @@ FileDialogResult AskSaveName(Toolkit& toolkit, std::string startPath, const Scre
   int filter = kScreenFilter;
   const std::string filters = SaveAsFilters();
   for (;;) {
-    const FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, filters, filter, startPath);
+    FileDialogResult choice = toolkit.RunFileDialog(kFileDialogTitle, filters, filter, startPath);
     if (choice.path.empty()) return choice;
     format = FormatFor(choice);
     if (format != nullptr) return choice;

@@ -8,14 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "files/write.h"
 
 namespace kelmarin {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Why a write that was refused before anything was written failed, from
 // the state of the target and its folder.
@@ -50,11 +47,15 @@ std::string RefusalReason(const std::string& path, const WriteResult& result) {
 void ReserveMapped(std::vector<std::uint8_t>& bytes, std::size_t size) {
   bytes.reserve(size);
   constexpr std::uintptr_t kPage = 4096;
-  const auto first = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + size) & ~(kPage - 1);
+  // The whole pages inside the buffer, as offsets from its start, so the
+  // advice's address is the buffer's pointer moved on rather than a number
+  // made back into a pointer.
+  const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = ((base + kPage - 1) & ~(kPage - 1)) - base;
+  const std::uintptr_t end = ((base + size) & ~(kPage - 1)) - base;
 #ifdef MADV_POPULATE_WRITE
   // Advice only: a kernel without it (before Linux 5.14) takes the pages one by one.
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  if (end > first && end <= size) ::madvise(bytes.data() + first, end - first, MADV_POPULATE_WRITE);
 #else
   (void)first;
   (void)end;

@@ -81,6 +81,7 @@ std::string JoinedFormats(std::string (*part)(const ScreenFormat&), std::string_
 
 std::vector<std::string> FormatToNames() {
   std::vector<std::string> names;
+  names.reserve(kScreenFormats.size());
   for (const ScreenFormat& format : kScreenFormats) names.emplace_back(format.toName);
   return names;
 }

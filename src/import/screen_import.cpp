@@ -90,16 +90,16 @@ const Tables& GetTables() {
         for (std::size_t j = 0; j < kImportPaletteSize; ++j)
           t.gap[m][i][j] = Distance(t.points[m][i], t.points[m][j], m == 0);
     // The 8 x 8 Bayer matrix, built from the 2 x 2 one by doubling.
-    int size = 1;
+    std::size_t size = 1;
     t.bayer[0][0] = 0;
     while (size < 8) {
-      for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-          const int v = 4 * t.bayer[std::size_t(y)][std::size_t(x)];
-          t.bayer[std::size_t(y)][std::size_t(x + size)] = static_cast<std::uint8_t>(v + 2);
-          t.bayer[std::size_t(y + size)][std::size_t(x)] = static_cast<std::uint8_t>(v + 3);
-          t.bayer[std::size_t(y + size)][std::size_t(x + size)] = static_cast<std::uint8_t>(v + 1);
-          t.bayer[std::size_t(y)][std::size_t(x)] = static_cast<std::uint8_t>(v);
+      for (std::size_t y = 0; y < size; ++y)
+        for (std::size_t x = 0; x < size; ++x) {
+          const int v = 4 * t.bayer[y][x];
+          t.bayer[y][x + size] = static_cast<std::uint8_t>(v + 2);
+          t.bayer[y + size][x] = static_cast<std::uint8_t>(v + 3);
+          t.bayer[y + size][x + size] = static_cast<std::uint8_t>(v + 1);
+          t.bayer[y][x] = static_cast<std::uint8_t>(v);
         }
       size *= 2;
     }
@@ -146,7 +146,7 @@ void ResampleArea(const std::uint32_t* pixels, int width, int height, double x0,
   const std::vector<Tap> down = AreaTaps(y0, h, oh, height);
   const int rowFirst = down.front().first;
   const int rowLast = down.back().first + static_cast<int>(down.back().weights.size()) - 1;
-  const std::size_t rowsNeeded = static_cast<std::size_t>(rowLast - rowFirst + 1);
+  const std::size_t rowsNeeded = static_cast<std::size_t>(rowLast) - static_cast<std::size_t>(rowFirst) + 1;
   work.rows.assign(rowsNeeded * static_cast<std::size_t>(ow) * 3, 0.0f);
   for (int y = rowFirst; y <= rowLast; ++y) {
     const std::uint32_t* in = pixels + std::size_t(y) * static_cast<std::size_t>(width);

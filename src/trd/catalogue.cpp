@@ -6,27 +6,27 @@
 
 namespace kelmarin {
 
-TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> b) {
+TrdCatalogueEntry ParseTrdEntry(std::span<const std::uint8_t> entryBytes) {
   TrdCatalogueEntry e;
-  if (b.size() < kTrdEntrySize) return e;
-  std::copy_n(b.begin() + trd_entry::kName, trd_entry::kNameSize, e.name.begin());
-  e.type = b[trd_entry::kType];
-  e.start = ReadLittleEndian16(b, trd_entry::kStart);
-  e.length = ReadLittleEndian16(b, trd_entry::kLength);
-  e.sectors = b[trd_entry::kSectors];
-  e.firstSector = b[trd_entry::kFirstSector];
-  e.firstTrack = b[trd_entry::kFirstTrack];
+  if (entryBytes.size() < kTrdEntrySize) return e;
+  std::copy_n(entryBytes.begin() + trd_entry::kName, trd_entry::kNameSize, e.name.begin());
+  e.type = entryBytes[trd_entry::kType];
+  e.start = ReadLittleEndian16(entryBytes, trd_entry::kStart);
+  e.length = ReadLittleEndian16(entryBytes, trd_entry::kLength);
+  e.sectors = entryBytes[trd_entry::kSectors];
+  e.firstSector = entryBytes[trd_entry::kFirstSector];
+  e.firstTrack = entryBytes[trd_entry::kFirstTrack];
   return e;
 }
 
-void WriteTrdEntry(const TrdCatalogueEntry& e, std::span<std::uint8_t> b) {
-  std::copy(e.name.begin(), e.name.end(), b.begin() + trd_entry::kName);
-  b[trd_entry::kType] = e.type;
-  WriteLittleEndian16(b, trd_entry::kStart, e.start);
-  WriteLittleEndian16(b, trd_entry::kLength, e.length);
-  b[trd_entry::kSectors] = e.sectors;
-  b[trd_entry::kFirstSector] = e.firstSector;
-  b[trd_entry::kFirstTrack] = e.firstTrack;
+void WriteTrdEntry(const TrdCatalogueEntry& entry, std::span<std::uint8_t> entryBytes) {
+  std::copy(entry.name.begin(), entry.name.end(), entryBytes.begin() + trd_entry::kName);
+  entryBytes[trd_entry::kType] = entry.type;
+  WriteLittleEndian16(entryBytes, trd_entry::kStart, entry.start);
+  WriteLittleEndian16(entryBytes, trd_entry::kLength, entry.length);
+  entryBytes[trd_entry::kSectors] = entry.sectors;
+  entryBytes[trd_entry::kFirstSector] = entry.firstSector;
+  entryBytes[trd_entry::kFirstTrack] = entry.firstTrack;
 }
 
 std::size_t CountTrdEntries(std::span<const std::uint8_t> bytes) {

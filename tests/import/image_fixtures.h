@@ -290,11 +290,14 @@ inline Bytes BmpClaiming(Bytes bmp, std::uint32_t width, std::uint32_t height) {
 inline Bytes GifOnePixel(int width, int height) {
   const auto lo = [](int v) { return static_cast<std::uint8_t>(v); };
   const auto hi = [](int v) { return static_cast<std::uint8_t>(v >> 8); };
+  // Laid out by the GIF's blocks, one to a line.
+  // clang-format off
   return {'G', 'I', 'F', '8', '9', 'a', lo(width), hi(width), lo(height), hi(height), 0x80, 0, 0,
           0xFF, 0, 0, 0, 0, 0,  // two colours: red, black
           0x2C, 0, 0, 0, 0, lo(width), hi(width), lo(height), hi(height), 0,
           2, 2, 0x44, 0x01, 0,  // codes of 3 bits: clear, 0, end
           0x3B};
+  // clang-format on
 }
 
 // RGBA at 16 bits a channel, each row's values from row(y, values), the

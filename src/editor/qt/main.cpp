@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
                      [] { QApplication::setWindowIcon(ProgramIcon()); }, Qt::QueuedConnection);
     QObject::connect(&window, &kelmarin::qt::MainWindow::ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (!window.Ended()) app.exec();
+    if (!window.Ended()) QApplication::exec();
   }
   editor.reset();
   return 0;
