@@ -50,11 +50,10 @@ std::vector<Bytes> Seeds() {
     int op;
     std::string_view b1, b2;
   };
-  for (const auto& [op, b1, b2] : {SeedCase{1, "$38", "$07"}, SeedCase{4, "%10000000", "128"},
-                                   SeedCase{5, "7", " -1"}, SeedCase{7, "\t+2", "$FF"}}) {
+  for (const auto& [op, b1, b2] : {SeedCase{1, "$38", "$07"}, SeedCase{4, "%10000000", "128"}, SeedCase{5, "7", " -1"},
+                                   SeedCase{7, "\t+2", "$FF"}}) {
     Bytes seed{static_cast<std::uint8_t>(op), 0x2A};
-    for (std::string_view text : {b1, b2})
-      AppendBlock(seed, text);
+    for (std::string_view text : {b1, b2}) AppendBlock(seed, text);
     const ScreenImage screen = SeedScreen(static_cast<std::uint8_t>(op));
     seed.insert(seed.end(), screen.begin() + kAttributeStart, screen.end());
     seeds.push_back(seed);
@@ -75,17 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::uint8_t b1 = ParseByteOperand(t1);
   const std::uint8_t b2 = ParseByteOperand(t2);
-  FUZZ_CHECK(b1 == ReferenceOperand(t1), "b1 \"" + t1 + "\" reads as " + std::to_string(b1) + ", not " +
-                                             std::to_string(ReferenceOperand(t1)));
+  FUZZ_CHECK(b1 == ReferenceOperand(t1),
+             "b1 \"" + t1 + "\" reads as " + std::to_string(b1) + ", not " + std::to_string(ReferenceOperand(t1)));
   FUZZ_CHECK(b2 == ReferenceOperand(t2), "b2 \"" + t2 + "\" reads as " + std::to_string(b2));
 
   // The written forms of a byte read back as that byte, with or without text after them.
   char hex[8];
   std::snprintf(hex, sizeof hex, "%X", value);
   const std::string suffix = t1.empty() || IsDigitOf(t1[0], 16) ? std::string(" ") : t1;
-  for (const std::string& form : {std::to_string(value), "$" + std::string(hex), "%" + Binary(value),
-                                  " \t+" + std::to_string(value), "-" + std::to_string(256 - value),
-                                  "0000000000" + std::to_string(value)}) {
+  for (const std::string& form :
+       {std::to_string(value), "$" + std::string(hex), "%" + Binary(value), " \t+" + std::to_string(value),
+        "-" + std::to_string(256 - value), "0000000000" + std::to_string(value)}) {
     FUZZ_CHECK(ParseByteOperand(form) == value, "\"" + form + "\" reads as " + std::to_string(value));
     FUZZ_CHECK(ParseByteOperand(form + suffix) == value, "\"" + form + suffix + "\" stops at the suffix");
   }

@@ -12,8 +12,8 @@
 
 #include "editor/dispatch.h"
 #include "editor/editing.h"
-#include "support/fresh_editor.h"
 #include "files/names.h"
+#include "support/fresh_editor.h"
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
@@ -158,22 +158,22 @@ std::vector<Bytes> Seeds() {
   return {
       // Drop a screen on the bitmap canvas, press left and right, Invert,
       // Undo, Save, Save As Hobeta, split export, a motion.
-      {3, 1, 0, 1, 0,  1, 1, 4, 0, 40, 0, 0, 0, 0,  1, 2, 5, 0, 40, 0, 0, 100, 0,  0, 7,  0, 13,  0, 2,
-       0, 3, 1, 3,  0, 8,  1, 1, 3, 0, 100, 0, 0, 50, 0},
+      {3, 1, 0, 1, 0,  1, 1, 4, 0, 40, 0, 0, 0, 0, 1, 2, 5, 0,   40, 0, 0,  100,
+       0, 0, 7, 0, 13, 0, 2, 0, 3, 1,  3, 0, 8, 1, 1, 3, 0, 100, 0,  0, 50, 0},
       // Drop the disk image on the list, select row 0, preview it, take it,
       // flip a cell, Save into the image, the three views.
-      {3, 10, 2, 7, 0, 0,  2, 4, 2,  1, 10, 0, 0, 0, 0, 0, 0, 0,  1, 10, 1, 0, 0, 0, 0, 0, 0,
-       1, 1, 4, 0, 16, 0, 0, 16, 0,  0, 2,  0, 14,  0, 15,  0, 16},
+      {3, 10, 2, 7, 0, 0, 2, 4, 2, 1,  10, 0, 0,  0, 0, 0, 0, 0,  1, 10, 1, 0,
+       0, 0,  0, 0, 0, 1, 1, 4, 0, 16, 0,  0, 16, 0, 0, 2, 0, 14, 0, 15, 0, 16},
       // The same with an SCL archive: its entry previewed, taken, edited and
       // saved back with its checksum.
-      {3, 10, 4, 7, 0, 0, 0,  2, 4, 2,  1, 10, 0, 0, 0, 0, 0, 0, 0,  1, 10, 1, 0, 0, 0, 0, 0, 0,
-       1, 1, 4, 0, 16, 0, 0, 16, 0,  0, 2},
+      {3,  10, 4, 7, 0, 0, 0, 2, 4, 2, 1, 10, 0,  0, 0, 0,  0, 0, 0, 1,
+       10, 1,  0, 0, 0, 0, 0, 0, 1, 1, 4, 0,  16, 0, 0, 16, 0, 0, 2},
       // A byte operation from typed operands and a picked colour, Undo, Open.
-      {3, 1, 0, 5, 0,  2, 0, 3, '$', '3', '8',  2, 1, 1, '7',  2, 2, 6,  1, 8, 0, 0, 0, 0, 0, 0, 0,
-       2, 3, 1, 4,  1, 16, 2, 0, 0, 0, 0, 0, 0,  0, 13,  0, 1, 1, 0},
+      {3, 1, 0, 5, 0, 2, 0, 3, '$', '3', '8', 2, 1, 1, '7', 2, 2, 6, 1,  8, 0, 0, 0,
+       0, 0, 0, 0, 2, 3, 1, 4, 1,   16,  2,   0, 0, 0, 0,   0, 0, 0, 13, 0, 1, 1, 0},
       // A Hobeta drop, presses and motion far outside, every operation, Quit.
-      {3, 2, 1, 9, 1,  1, 1, 4, 3, 0, 3, 1,  1, 2, 5, 1, 255, 1, 0,  1, 1, 3, 2, 0xFF, 0xFF, 2, 0x00, 0x80,
-       0, 5,  0, 6,  0, 9,  0, 10,  0, 11,  0, 12,  0, 4},
+      {3, 2, 1,    9,    1, 1,    1,    4, 3, 0, 3, 1, 1, 2, 5,  1, 255, 1, 0,  1, 1,
+       3, 2, 0xFF, 0xFF, 2, 0x00, 0x80, 0, 5, 0, 6, 0, 9, 0, 10, 0, 11,  0, 12, 0, 4},
   };
 }
 
@@ -216,7 +216,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 0: toolkit.fields[ControlId::B1Field] = input.text(12); break;
         case 1: toolkit.fields[ControlId::B2Field] = input.text(12); break;
         case 2: toolkit.selected[ControlId::ByteOpCombo] = int(input.u8() % 10) - 1; break;
-        case 3: toolkit.selected[input.flag() ? ControlId::B1ColourCombo : ControlId::B2ColourCombo] = int(input.u8() % 10) - 1; break;
+        case 3:
+          toolkit.selected[input.flag() ? ControlId::B1ColourCombo : ControlId::B2ColourCombo] =
+              int(input.u8() % 10) - 1;
+          break;
         case 4: toolkit.selected[ControlId::TrdList] = int(input.u8()) - 2; break;
         default: {
           const ControlId checks[] = {ControlId::GridCheck, ControlId::ScreensOnlyCheck, ControlId::ViewNormalOption,
@@ -319,10 +322,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::optional<Bytes> image = Contents(editor.TrdPreviewEntry.imagePath);
       const std::size_t offset = std::size_t(editor.TrdPreviewEntry.offset);
       FUZZ_CHECK(image && editor.TrdPreviewEntry.offset >= 0, "a preview comes from the dropped image");
-      const std::size_t end = editor.TrdPreviewEntry.inScl() ? std::min(image->size(), editor.trdListScl.dataEnd)
-                                                              : image->size();
+      const std::size_t end =
+          editor.TrdPreviewEntry.inScl() ? std::min(image->size(), editor.trdListScl.dataEnd) : image->size();
       ScreenImage expected{};
-      if (offset < end) std::copy_n(image->begin() + std::ptrdiff_t(offset), std::min(kScreenSize, end - offset), expected.begin());
+      if (offset < end)
+        std::copy_n(image->begin() + std::ptrdiff_t(offset), std::min(kScreenSize, end - offset), expected.begin());
       FUZZ_CHECK(editor.TrdBuffer == expected, "the preview is the image's bytes at the entry");
       if (editor.TrdPreviewEntry.inScl()) {
         SclArchive archive;
@@ -345,15 +349,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (IsContainer(first))
         FUZZ_CHECK(editor.document.TrdImagePath == first && toolkit.shownTabs.back() == 1,
                    "a container dropped on a canvas is listed on the TRD tab");
-      else
-        FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
+      else FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
     }
 
     if (menu && event.id == int(MenuId::Save) && quiet) {
       const std::optional<Bytes> after = Contents(saveTarget);
       switch (documentBefore.sourceKind) {
         case SourceKind::PlainFile:
-          FUZZ_CHECK(after && after->size() == kScreenSize && Holds(after, 0, screen), "Save writes a plain screen whole");
+          FUZZ_CHECK(after && after->size() == kScreenSize && Holds(after, 0, screen),
+                     "Save writes a plain screen whole");
           break;
         case SourceKind::HobetaFile:
           FUZZ_CHECK(after && after->size() >= 6929 && Holds(after, 17, screen),
@@ -387,11 +391,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           for (std::size_t i = FirstDifference(*after, *savedBefore); i < after->size();
                i = FirstDifference(*after, *savedBefore, i + 1))
             if ((i < offset || i >= offset + kScreenSize) && (i < archive.dataEnd || i >= archive.dataEnd + 4))
-              Fail(__FILE__, __LINE__, "Save changes only the entry and the checksum", "byte " + std::to_string(i) + " changed");
+              Fail(__FILE__, __LINE__, "Save changes only the entry and the checksum",
+                   "byte " + std::to_string(i) + " changed");
           break;
         }
-        case SourceKind::None:
-          break;
+        case SourceKind::None: break;
       }
     }
     if (menu && event.id == int(MenuId::Save) && !quiet && savedBefore && inContainer)

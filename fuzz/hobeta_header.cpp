@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Sum of b[i] * 257 + i for i < 15 is 257 * (sum of b) + 105.
     unsigned sum = 0;
     for (std::size_t i = 0; i < 15; ++i) sum += header[i];
-    FUZZ_CHECK(fields.computedChecksum == ((257 * sum + 105) & 0xFFFF), "the checksum covers bytes 0-14: " + Hex(header));
+    FUZZ_CHECK(fields.computedChecksum == ((257 * sum + 105) & 0xFFFF),
+               "the checksum covers bytes 0-14: " + Hex(header));
   }
 
   // A header the program builds reads back as a sound screen header.

@@ -38,9 +38,8 @@ std::vector<Bytes> Seeds() {
                               BmpTopDown(BmpRgb(20, 15, rgb)),
                               BmpClaiming(Bytes(bmp.begin(), bmp.begin() + 70), 6000, 6000),
                               BmpBuilt(8, 4, 4, 12, 0, {0x102030, 0xFF8000}, Bytes(16, 0x10)),
-                              BmpBuilt(5, 3, 32, 40, 0, {}, Bytes(rgba.begin(), rgba.begin() + 60)),
-                              GifOnePixel(1, 1), GifOnePixel(6000, 6000),
-                              Png16Rgba(5, 4, [](int y, std::vector<std::uint16_t>& row) {
+                              BmpBuilt(5, 3, 32, 40, 0, {}, Bytes(rgba.begin(), rgba.begin() + 60)), GifOnePixel(1, 1),
+                              GifOnePixel(6000, 6000), Png16Rgba(5, 4, [](int y, std::vector<std::uint16_t>& row) {
                                 for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint16_t(i * 4099 + y);
                               })};
   std::vector<Bytes> seeds;

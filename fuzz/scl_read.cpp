@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(declared == (signature && size > 8 ? count : 0), "the count is the archive's ninth byte");
   FUZZ_CHECK(present.entries.size() == (signature ? whole : 0) && present.dataOffsets.size() == present.entries.size(),
              "every whole header is read, up to the count");
-  FUZZ_CHECK((RecogniseContainer(bytes.first(std::min(size, kContainerProbeBytes)), size) == ContainerKind::SclArchive) ==
-                 (signature && size > 8 && !TrdContainer().Recognise(bytes.first(std::min(size, kContainerProbeBytes)), size)),
-             "an archive is recognised by its signature and count, unless it is a disk image");
+  FUZZ_CHECK(
+      (RecogniseContainer(bytes.first(std::min(size, kContainerProbeBytes)), size) == ContainerKind::SclArchive) ==
+          (signature && size > 8 && !TrdContainer().Recognise(bytes.first(std::min(size, kContainerProbeBytes)), size)),
+      "an archive is recognised by its signature and count, unless it is a disk image");
 
   if (!read) {
     FUZZ_CHECK(!error.empty() && archive.entries.empty(), "a refused archive says why and holds nothing");
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(archive.computedChecksum == sum, "the checksum sums the bytes before it");
   FUZZ_CHECK(archive.checksumPresent == (size >= offset + 4), "the checksum is read when it is there");
   if (archive.checksumPresent) {
-    const std::uint32_t stored = data[offset] | (data[offset + 1] << 8) | (data[offset + 2] << 16) |
-                                 (std::uint32_t(data[offset + 3]) << 24);
+    const std::uint32_t stored =
+        data[offset] | (data[offset + 1] << 8) | (data[offset + 2] << 16) | (std::uint32_t(data[offset + 3]) << 24);
     FUZZ_CHECK(archive.storedChecksum == stored && archive.trailingBytes == size - offset - 4,
                "the stored checksum is four bytes, low first");
   }
@@ -87,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(!result.error.empty() && std::equal(copy.begin(), copy.end(), data), "a refused put changes nothing");
       continue;
     }
-    FUZZ_CHECK(i < count && archive.entries[i].sectors >= 27 && archive.checksumPresent, "a put needs room for the screen and the sum");
-    FUZZ_CHECK(result.dataOffset == archive.dataOffsets[i] && result.checksumOffset == offset, "the put lands on the entry");
+    FUZZ_CHECK(i < count && archive.entries[i].sectors >= 27 && archive.checksumPresent,
+               "a put needs room for the screen and the sum");
+    FUZZ_CHECK(result.dataOffset == archive.dataOffsets[i] && result.checksumOffset == offset,
+               "the put lands on the entry");
     for (std::size_t k = 0; k < size; ++k) {
       const bool inEntry = k >= result.dataOffset && k < result.dataOffset + kScreenSize;
       const bool inSum = k >= offset && k < offset + 4;
@@ -96,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (inEntry) FUZZ_CHECK(copy[k] == put[k - result.dataOffset], "the entry holds the screen");
     }
     const std::uint32_t newSum = std::accumulate(copy.begin(), copy.begin() + std::ptrdiff_t(offset), std::uint32_t{0});
-    const std::uint32_t stored = copy[offset] | (copy[offset + 1] << 8) | (copy[offset + 2] << 16) |
-                                 (std::uint32_t(copy[offset + 3]) << 24);
+    const std::uint32_t stored =
+        copy[offset] | (copy[offset + 1] << 8) | (copy[offset + 2] << 16) | (std::uint32_t(copy[offset + 3]) << 24);
     FUZZ_CHECK(stored == newSum, "the new checksum sums the bytes before it");
   }
 

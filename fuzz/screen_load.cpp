@@ -13,10 +13,10 @@
 // (cancelled here) or one message that it cannot be imported.
 #include <filesystem>
 
-#include "support/fresh_editor.h"
 #include "editor/open.h"
 #include "editor/picture_import.h"
 #include "import/image_file.h"
+#include "support/fresh_editor.h"
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directory(path);
   } else {
     fileSize = sizeClass == 7 ? static_cast<std::intmax_t>(content.size()) : kSizes[sizeClass];
-    file.assign(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(content.size(), std::size_t(fileSize))));
+    file.assign(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(
+                                                       std::min<std::size_t>(content.size(), std::size_t(fileSize))));
     for (std::size_t i = file.size(); i < std::size_t(fileSize); ++i) file.push_back(FillerByte(i));
     PutFile(path, file);
   }
@@ -92,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool container =
       fileSize >= 0 && RecogniseContainer(std::span(file).first(std::min(file.size(), kContainerProbeBytes)),
                                           static_cast<std::uintmax_t>(fileSize)) != ContainerKind::None;
-  const bool picture =
-      fileSize >= 0 && !screenSized && !container && DetectImageFormat(std::span(file).first(std::min<std::size_t>(file.size(), 32)));
+  const bool picture = fileSize >= 0 && !screenSized && !container &&
+                       DetectImageFormat(std::span(file).first(std::min<std::size_t>(file.size(), 32)));
   // The fake cancels the dialog: the picture was decoded and shown, or refused in one message.
   const auto imported = [&] {
     const bool shown = toolkit.importDialogs.size() == 1 && toolkit.messages.empty();
@@ -121,10 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (cancelled)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Information", "The requester was canceled."}}),
                    "a cancelled dialog is reported");
-      else if (!screenSized && container)
-        listed();
-      else if (picture)
-        imported();
+      else if (!screenSized && container) listed();
+      else if (picture) imported();
       else if (!screenSized)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Error", "this is not ZX Spectrum picture!"}}),
                    "a file of " + std::to_string(fileSize) + " bytes is refused");
@@ -134,12 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       accepted = screenSized;
       offset = fileSize == 6929 ? 17 : 0;
       kind = offset == 17 ? SourceKind::HobetaFile : SourceKind::PlainFile;
-      if (!screenSized && container)
-        listed();
-      else
-        FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
-      if (picture)
-        imported();
+      if (!screenSized && container) listed();
+      else FUZZ_CHECK(editor.document.TrdImagePath.empty(), "a drop on a canvas forgets the disk image");
+      if (picture) imported();
       else if (!screenSized && !container)
         FUZZ_CHECK((toolkit.messages == std::vector<Message>{{"Error", "this is not ZX Spectrum picture!"}}),
                    "a dropped file of " + std::to_string(fileSize) + " bytes is refused");
@@ -182,7 +178,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(toolkit.repaints.size() == 2, "a load redraws both canvases");
   if (loader == Loader::Startup)
     FUZZ_CHECK(editor.screens.snapshot() == snapshotBefore, "start-up takes no undo snapshot");
-  else
-    FUZZ_CHECK(editor.screens.snapshot() == screen, "a load makes the new screen the undo snapshot");
+  else FUZZ_CHECK(editor.screens.snapshot() == screen, "a load makes the new screen the undo snapshot");
   return 0;
 }

@@ -5,11 +5,11 @@
 // out must be the image's bytes from the entry's track and sector, zeros past
 // the end of the image.
 
+#include "editor/browser.h"
 #include "support/fresh_editor.h"
 #include "support/fuzz.h"
 #include "support/seeds.h"
 #include "support/temp_dir.h"
-#include "editor/browser.h"
 #include "trd/container.h"
 #include "trd/disk.h"
 
@@ -83,9 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (haveInfo) {
     const std::uint8_t* s = image.data() + 2048;
     FUZZ_CHECK(info.firstFreeSector == s[0xE1] && info.firstFreeTrack == s[0xE2] && info.diskType == s[0xE3] &&
-                   info.fileCount == s[0xE4] && info.freeSectors == s[0xE5] + 256 * s[0xE6] &&
-                   info.idByte == s[0xE7] && info.deletedCount == s[0xF4] &&
-                   std::equal(info.label.begin(), info.label.end(), s + 0xF5),
+                   info.fileCount == s[0xE4] && info.freeSectors == s[0xE5] + 256 * s[0xE6] && info.idByte == s[0xE7] &&
+                   info.deletedCount == s[0xF4] && std::equal(info.label.begin(), info.label.end(), s + 0xF5),
                "the disk info fields are the sector's bytes");
   } else {
     FUZZ_CHECK(info.label[0] == 0xEE, "a short image leaves the disk info untouched");
@@ -98,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckScreenAt(ReadTrdEntryScreen(image, entries[i]), image, std::size_t(entries[i].offset()),
                   "entry #" + std::to_string(i));
   }
-  const std::vector<TrdCatalogueEntry> track0 = ReadTrdCatalogue(std::span(image).first(std::min<std::size_t>(image.size(), 4096)));
+  const std::vector<TrdCatalogueEntry> track0 =
+      ReadTrdCatalogue(std::span(image).first(std::min<std::size_t>(image.size(), 4096)));
   FUZZ_CHECK(track0.size() == ReferenceCount(image, 4096), "track 0 holds up to 256 entries");
 
   // The container's listings are those two walks, and its screens the same bytes.

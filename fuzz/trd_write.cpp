@@ -32,7 +32,8 @@ void CheckOnlyChanged(std::span<const std::uint8_t> before, std::span<const std:
   FUZZ_CHECK(before.size() == after.size(), what + ": the image keeps its size");
   for (std::size_t i = FirstDifference(before, after); i < before.size(); i = FirstDifference(before, after, i + 1)) {
     const bool inside = std::any_of(allowed.begin(), allowed.end(), [i](Range r) { return i >= r.from && i < r.to; });
-    if (!inside) Fail(__FILE__, __LINE__, "only the intended bytes change", what + " changed byte " + std::to_string(i));
+    if (!inside)
+      Fail(__FILE__, __LINE__, "only the intended bytes change", what + " changed byte " + std::to_string(i));
   }
 }
 
@@ -66,8 +67,10 @@ void CheckAdd(const Bytes& before, const Bytes& after, const std::string& nameTe
     FUZZ_CHECK(std::size_t(e.firstTrack * 16 + e.firstSector + e.sectors) * 256 <= offset,
                "an added screen lies in sectors no old entry holds");
   CheckOnlyChanged(before, after,
-                   {{offset, offset + kScreenSize}, {slot, std::min<std::size_t>(slot + 17, 2048)},
-                    {2048 + 0xE1, 2048 + 0xE3}, {2048 + 0xE4, 2048 + 0xE7}},
+                   {{offset, offset + kScreenSize},
+                    {slot, std::min<std::size_t>(slot + 17, 2048)},
+                    {2048 + 0xE1, 2048 + 0xE3},
+                    {2048 + 0xE4, 2048 + 0xE7}},
                    "trd add");
   FUZZ_CHECK(std::equal(screen.begin(), screen.end(), after.begin() + std::ptrdiff_t(offset)),
              "the screen lies at the first free sector");
@@ -95,13 +98,15 @@ void CheckPut(const Bytes& before, const Bytes& after, int index, const ScreenIm
     FUZZ_CHECK(before == after, "a refused put (" + error + ") changes nothing");
     if (soundBefore && known) {
       const TrdCatalogueEntry& e = entries[std::size_t(index)];
-      FUZZ_CHECK(IsDeletedTrdEntry(e) || e.sectors < 27, "a sound image takes a screen over an entry that holds one, yet: " + error);
+      FUZZ_CHECK(IsDeletedTrdEntry(e) || e.sectors < 27,
+                 "a sound image takes a screen over an entry that holds one, yet: " + error);
     }
     return;
   }
   FUZZ_CHECK(known, "put succeeds only for an entry of the catalogue");
   const TrdCatalogueEntry& e = entries[std::size_t(index)];
-  FUZZ_CHECK(!IsDeletedTrdEntry(e) && e.sectors >= 27 && e.firstTrack != 0, "put writes only over an entry that holds a screen");
+  FUZZ_CHECK(!IsDeletedTrdEntry(e) && e.sectors >= 27 && e.firstTrack != 0,
+             "put writes only over an entry that holds a screen");
   const std::size_t offset = std::size_t(e.offset());
   CheckOnlyChanged(before, after, {{offset, offset + kScreenSize}}, "trd put");
   FUZZ_CHECK(ReadTrdEntryScreen(after, e) == screen, "the entry's screen is the one put");
@@ -113,10 +118,8 @@ std::vector<Bytes> Seeds() {
   const Bytes image = EncodeTrdImage(SmallTrdImage(SeedScreen(11)));
   std::vector<Bytes> seeds;
   // add "title", put over "pic", put over #2 (too small), add "pic" twice.
-  for (const Bytes& steps : {Bytes{0, 5, 't', 'i', 't', 'l', 'e', 1},
-                             Bytes{1, 0, 3, 'p', 'i', 'c', 2},
-                             Bytes{1, 1, 3, 3},
-                             Bytes{0, 3, 'p', 'i', 'c', 4, 0, 3, 'p', 'i', 'c', 5}}) {
+  for (const Bytes& steps : {Bytes{0, 5, 't', 'i', 't', 'l', 'e', 1}, Bytes{1, 0, 3, 'p', 'i', 'c', 2},
+                             Bytes{1, 1, 3, 3}, Bytes{0, 3, 'p', 'i', 'c', 4, 0, 3, 'p', 'i', 'c', 5}}) {
     Bytes seed;
     AppendBlock(seed, steps);
     seed.insert(seed.end(), image.begin(), image.end());

@@ -141,8 +141,8 @@ void EncodeCorpusPictures(benchmark::State& state, bool rgb) {
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(canvases.size()));
-  state.counters["png_bytes"] = benchmark::Counter(
-      static_cast<double>(bytes) / static_cast<double>(state.iterations() * canvases.size()));
+  state.counters["png_bytes"] =
+      benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations() * canvases.size()));
 }
 void BM_EncodePngPalette(benchmark::State& state) { EncodeCorpusPictures(state, false); }
 void BM_EncodePngRgb(benchmark::State& state) { EncodeCorpusPictures(state, true); }

@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
   double* a = malloc(sizeof(double) * (size_t)rounds);
   double* b = malloc(sizeof(double) * (size_t)rounds);
   double* ratio = malloc(sizeof(double) * (size_t)rounds);
-  for (int i = 0; i < 3; ++i) { run_once(first); run_once(second); }  /* warm the caches */
+  for (int i = 0; i < 3; ++i) {
+    run_once(first);
+    run_once(second);
+  } /* warm the caches */
   for (int i = 0; i < rounds; ++i) {
     a[i] = run_once(first);
     b[i] = run_once(second);

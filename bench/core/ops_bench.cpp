@@ -23,8 +23,8 @@ const ScreenImage& Original() {
     ScreenImage s{};
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(KELMARIN_CORPUS_DIR) / "scr", error))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(KELMARIN_CORPUS_DIR) / "scr", error))
       if (entry.is_regular_file() && entry.file_size() == kScreenSize) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (!files.empty()) {
@@ -100,9 +100,7 @@ BENCHMARK(BM_MirrorVertical);
 
 void BM_ByteOperation(benchmark::State& state) {
   const int operation = static_cast<int>(state.range(0));
-  RunOnRestoredScreen(state, [operation](ScreenImage& s, ScreenImage&) {
-    ApplyByteOperation(s, operation, 1, 6);
-  });
+  RunOnRestoredScreen(state, [operation](ScreenImage& s, ScreenImage&) { ApplyByteOperation(s, operation, 1, 6); });
 }
 BENCHMARK(BM_ByteOperation)
     ->Arg(static_cast<int>(ByteOperation::Replace))

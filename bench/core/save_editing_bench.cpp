@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "editor/editor.h"
 #include "editor/editing.h"
+#include "editor/editor.h"
 #include "editor/save.h"
 #include "quiet_toolkit.h"
 

@@ -268,8 +268,8 @@ void PrintSummary(const SummaryReporter& results) {
   const double empty = results.Median("StartupEmptyWindow");
   std::printf("\nSummary (screen: %s)\n", TheScreen().source.c_str());
   if (render > 0 && fill > 0) {
-    std::printf("  renderer / fill floor      %6.2f x   (target <= 3)   render %.1f us, fill %.1f us\n",
-                render / fill, render * 1e6, fill * 1e6);
+    std::printf("  renderer / fill floor      %6.2f x   (target <= 3)   render %.1f us, fill %.1f us\n", render / fill,
+                render * 1e6, fill * 1e6);
   }
   if (render > 0 && naive > 0) {
     std::printf("  naive QPainter / renderer  %6.0f x   (target >= 50)  naive %.2f ms\n", naive / render, naive * 1e3);

@@ -58,7 +58,7 @@ static double run_once(xcb_connection_t* x, char** argv, double* mb) {
     }
     free(event);
   }
-  usleep(300 * 1000);  /* the first paint, before the peak is read */
+  usleep(300 * 1000); /* the first paint, before the peak is read */
   *mb = peak_mb(pid);
   kill(pid, SIGTERM);
   int status = 0;

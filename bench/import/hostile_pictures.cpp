@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
   }
   // 40 million pixels whose scans walk the picture about 9.3 times (the
   // usual 5.3, and the brightness, two thirds of the blocks, 6 more times).
-  ok &= Write(folder + "jpeg-6324-progressive-6-more-scans.jpg",
-              RepeatLastScan(JpegWritten(kSide, kSide, Filled(kSide, kSide, {90, 140, 200}), JpegKind::Progressive), 6));
+  ok &=
+      Write(folder + "jpeg-6324-progressive-6-more-scans.jpg",
+            RepeatLastScan(JpegWritten(kSide, kSide, Filled(kSide, kSide, {90, 140, 200}), JpegKind::Progressive), 6));
   // 29 million pixels with colour kept whole: 175 MB of coefficients and
   // 117 MB of pixels, just inside the budget; and the same walked 9.7 times
   // over, about the slowest the scan limit lets through (the usual 4.7, and
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     ok &= Write(folder + "jpeg-5400-progressive-full-colour-15-more-scans.jpg", RepeatLastScan(whole, 15));
   }
   ok &= Write(folder + "png-6324-16-bit-rgba.png", Png16Rgba(kSide, kSide, [](int y, std::vector<std::uint16_t>& row) {
-                for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint16_t>((i / 512 + y / 64) * 4099);
+                for (std::size_t i = 0; i < row.size(); ++i)
+                  row[i] = static_cast<std::uint16_t>((i / 512 + y / 64) * 4099);
               }));
   ok &= Write(folder + "gif-6324.gif", GifFrames(kSide, kSide, {0xFF0000, 0x00FF00}, {0}));
   ok &= Write(folder + "bmp-6324-1-bit.bmp",

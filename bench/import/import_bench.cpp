@@ -108,7 +108,9 @@ void BM_FitAndDecode(benchmark::State& state) {
   const bool decode = state.range(0) == 1;
   for (auto _ : state) {
     if (decode) benchmark::DoNotOptimize(DecodeImage(bytes, 0, image, error));
-    else benchmark::DoNotOptimize(FitPicture(image.pixels.data(), image.width, image.height, ImportFit::Fit, 0, work, error));
+    else
+      benchmark::DoNotOptimize(
+          FitPicture(image.pixels.data(), image.width, image.height, ImportFit::Fit, 0, work, error));
   }
   state.SetLabel(decode ? "decode the 512 x 512 PNG" : "fit 512 x 512 to the screen");
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

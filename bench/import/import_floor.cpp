@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "files/file_io.h"
 #include "cli/outputs.h"
+#include "files/file_io.h"
 #include "import/image_file.h"
 
 int main(int argc, char** argv) {

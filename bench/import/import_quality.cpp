@@ -63,7 +63,8 @@ bool Save(const std::string& path, const Pixels& pixels, int width, int height) 
 double Error(const Pixels& a, const Pixels& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    const MetricPoint p = ToMetricSpace(a[i], ImportMetric::Perceptual), q = ToMetricSpace(b[i], ImportMetric::Perceptual);
+    const MetricPoint p = ToMetricSpace(a[i], ImportMetric::Perceptual),
+                      q = ToMetricSpace(b[i], ImportMetric::Perceptual);
     sum += double(p.x - q.x) * (p.x - q.x) + double(p.y - q.y) * (p.y - q.y) + double(p.z - q.z) * (p.z - q.z);
   }
   return sum / double(a.size());

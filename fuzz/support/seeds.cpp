@@ -57,8 +57,7 @@ Bytes SmallTrdImage(const ScreenImage& screen) {
 
 Bytes SmallSclArchive(const ScreenImage& screen) {
   using namespace kelmarin::testing;
-  return SclArchiveBytes({{"boot", 'B', 10, 200, FilledBytes(200, 1)},
-                          {"pic", 'C', 16384, 6912, ScreenBytes(screen)}});
+  return SclArchiveBytes({{"boot", 'B', 10, 200, FilledBytes(200, 1)}, {"pic", 'C', 16384, 6912, ScreenBytes(screen)}});
 }
 
 std::size_t TrimFiller(std::span<const std::uint8_t> bytes) {

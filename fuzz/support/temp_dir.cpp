@@ -19,10 +19,10 @@ struct Folder {
     // afterwards, also after a crash), else /dev/shm, else the system's.
     std::error_code error;
     const char* tmpdir = std::getenv("TMPDIR");
-    const std::filesystem::path base =
-        tmpdir != nullptr && *tmpdir != 0              ? std::filesystem::path(tmpdir)
-        : std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
-                                                           : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = tmpdir != nullptr && *tmpdir != 0 ? std::filesystem::path(tmpdir)
+                                       : std::filesystem::is_directory("/dev/shm", error)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
     std::string pattern = (base / "kelmarin-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       std::perror("mkdtemp");

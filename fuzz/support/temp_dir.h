@@ -3,9 +3,9 @@
 // removed when the process ends.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 namespace kelmarin::fuzz {

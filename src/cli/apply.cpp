@@ -2,13 +2,13 @@
 #include <sys/stat.h>
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 #include "cli/commands.h"
-#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
+#include "files/file_io.h"
 #include "files/file_update.h"
 #include "files/load.h"
 #include "ops/operation_list.h"
@@ -30,9 +30,9 @@ struct ApplyOptions {
 struct ImageInPlace {
   FileUpdate update;  // its lock, from before it is read until it is written
   ArchiveFile image;
-  std::string loadError;  // why it could not be read, for each of its entries
+  std::string loadError;               // why it could not be read, for each of its entries
   std::vector<std::string> arguments;  // the entries put into it
-  std::set<int> changed;  // their indexes: an entry is changed once a run, however it is named
+  std::set<int> changed;               // their indexes: an entry is changed once a run, however it is named
 };
 
 // Puts the changed screen of a screen file back by its format's rule, as
@@ -140,8 +140,7 @@ void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& s
         const ScreenImage read = input.screen;
         ApplyOperationSteps(steps, input.screen, scratch, tables);
         // The writer reports its own failures; a reading failure is reported here.
-        if (!WriteBackFile(input, read, std::move(update), writer, error) && !error.empty())
-          run.Fail(argument, error);
+        if (!WriteBackFile(input, read, std::move(update), writer, error) && !error.empty()) run.Fail(argument, error);
       }
     }
     run.progress().Step();
@@ -203,8 +202,9 @@ int RunApply(const ApplyOptions& options, Run& run) {
 void AddApplyCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<ApplyOptions>();
   CLI::App* command = app.add_subcommand("apply", "Run the editor's screen operations on screens");
-  command->add_option("OPERATIONS", options->operations,
-                      "Operations separated by commas, run in order, e.g. optimize-old,xor:$80,mirror-h")
+  command
+      ->add_option("OPERATIONS", options->operations,
+                   "Operations separated by commas, run in order, e.g. optimize-old,xor:$80,mirror-h")
       ->required();
   // Checked after parsing, so that a screen given in place of the operations is told apart.
   command->add_option("SCREEN", options->inputs, "Screens to change (one at least); - reads standard input");

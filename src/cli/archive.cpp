@@ -8,11 +8,11 @@
 #include <set>
 
 #include "cli/commands.h"
-#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
 #include "cli/outputs.h"
 #include "cli/trd_addition.h"
+#include "files/file_io.h"
 #include "files/file_update.h"
 #include "files/names.h"
 #include "trd/disk.h"
@@ -160,8 +160,8 @@ int RunPut(const PutOptions& options, Run& run) {
       continue;
     }
     if (changed.count(index) != 0) {
-      run.Fail(options.image + ":" + entry, options.image + ":#" + std::to_string(index) +
-                                                " was written already by an earlier pair of this run");
+      run.Fail(options.image + ":" + entry,
+               options.image + ":#" + std::to_string(index) + " was written already by an earlier pair of this run");
       continue;
     }
     ScreenInput screen;
@@ -220,12 +220,10 @@ bool NameFitsCatalogue(const ScreenInput& input, std::string_view name) {
 std::string AdditionFailure(const std::string& path, const TrdAdditionResult& written) {
   std::string reason = DescribeWriteFailure(path, written.write);
   switch (written.state) {
-    case TrdAdditionState::Old:
-      return reason + "; no screen was added";
+    case TrdAdditionState::Old: return reason + "; no screen was added";
     case TrdAdditionState::OldWithData:
       return reason + "; its free sectors were written, but no screen was added to the catalogue";
-    case TrdAdditionState::New:
-      break;
+    case TrdAdditionState::New: break;
   }
   if (written.write.stage == WriteStage::Folder) return reason;  // says that the image was written
   return reason + "; the screens are in the catalogue, which may not have reached the disk";
@@ -260,33 +258,34 @@ int RunAdd(const AddOptions& options, Run& run) {
 
 void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<ListOptions>();
-  CLI::App* command = parent.add_subcommand("list", "List the catalogue: index, name, type, start, length, sectors" +
-                                                        std::string(kind == ArchiveKind::Trd ? ", first track and sector" : ""));
+  CLI::App* command =
+      parent.add_subcommand("list", "List the catalogue: index, name, type, start, length, sectors" +
+                                        std::string(kind == ArchiveKind::Trd ? ", first track and sector" : ""));
   command->add_option("IMAGE", options->image, "The file to list")->required();
   command->add_flag("--screens", options->screens, "Only entries of 6912 bytes, as the editor's browser lists them");
   command->add_flag("--json", options->json, "Print a JSON object with the catalogue");
   command->footer(kExitStatusHelp);
-  command->callback([&action, options, kind] {
-    action = [options, kind](Run& run) { return RunList(*options, kind, run); };
-  });
+  command->callback(
+      [&action, options, kind] { action = [options, kind](Run& run) { return RunList(*options, kind, run); }; });
 }
 
 void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<GetOptions>();
   CLI::App* command = parent.add_subcommand("get", "Take screens out: the 6912 bytes from each entry's first sector");
-  command->footer(std::string("An entry that is not a screen (a live entry of 6912 bytes) is still taken, with a warning. "
-                              "Into a folder or standard output without --to, entries go out plain.\n") +
-                  kExitStatusHelp);
+  command->footer(
+      std::string("An entry that is not a screen (a live entry of 6912 bytes) is still taken, with a warning. "
+                  "Into a folder or standard output without --to, entries go out plain.\n") +
+      kExitStatusHelp);
   command->add_option("IMAGE", options->image, "The file to take them from")->required();
   command->add_option("ENTRY", options->entries, "Entries by NAME, NAME.T or #N");
-  command->add_option("-o,--output", options->output,
-                      "A .scr or .$c file, a folder for NAME.scr of each entry, or - for standard output")
+  command
+      ->add_option("-o,--output", options->output,
+                   "A .scr or .$c file, a folder for NAME.scr of each entry, or - for standard output")
       ->required();
   command->add_option("--to", options->to, "The format: " + ToOptionValues())->check(ToOptionCheck());
   command->add_flag("--screens", options->screens, "Every entry of 6912 bytes as well");
-  command->callback([&action, options, kind] {
-    action = [options, kind](Run& run) { return RunGet(*options, kind, run); };
-  });
+  command->callback(
+      [&action, options, kind] { action = [options, kind](Run& run) { return RunGet(*options, kind, run); }; });
 }
 
 }  // namespace
@@ -294,15 +293,15 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
 void AddTrdCommand(CLI::App& app, CommandAction& action) {
   CLI::App* trd = app.add_subcommand("trd", "Work with a TR-DOS disk image (TRD)");
   trd->require_subcommand(1);
-  trd->footer("The image is rewritten whole through a temporary file, so it is never left half written. When "
-              "its folder takes no new file, add writes the new files' data into the free space first and "
-              "then the catalogue, so the image is sound at every step; put then refuses.");
+  trd->footer(
+      "The image is rewritten whole through a temporary file, so it is never left half written. When "
+      "its folder takes no new file, add writes the new files' data into the free space first and "
+      "then the catalogue, so the image is sound at every step; put then refuses.");
   AddListCommand(*trd, action, ArchiveKind::Trd);
   AddGetCommand(*trd, action, ArchiveKind::Trd);
 
   auto put = std::make_shared<PutOptions>();
-  CLI::App* putCommand =
-      trd->add_subcommand("put", "Write screens over entries in place, as the editor's Save does");
+  CLI::App* putCommand = trd->add_subcommand("put", "Write screens over entries in place, as the editor's Save does");
   putCommand->add_option("IMAGE", put->image, "The TRD image")->required();
   putCommand
       ->add_option("ENTRY SCREEN", put->pairs,

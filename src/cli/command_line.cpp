@@ -20,9 +20,8 @@ struct CommandBuilder {
 };
 
 constexpr CommandBuilder kCommands[] = {
-    {"info", AddInfoCommand},       {"render", AddRenderCommand}, {"convert", AddConvertCommand},
-    {"apply", AddApplyCommand},     {"trd", AddTrdCommand},       {"scl", AddSclCommand},
-    {"import", AddImportCommand},
+    {"info", AddInfoCommand}, {"render", AddRenderCommand}, {"convert", AddConvertCommand}, {"apply", AddApplyCommand},
+    {"trd", AddTrdCommand},   {"scl", AddSclCommand},       {"import", AddImportCommand},
 };
 
 }  // namespace
@@ -40,9 +39,10 @@ void AddCommands(CLI::App& app, CommandAction& action, int argc, char** argv) {
 }
 
 int RunCommandLine(int argc, char** argv) {
-  CLI::App app("Kelmarin's screen tools: inspect, draw, convert and change ZX Spectrum screens, and move them in "
-               "and out of TRD images and SCL archives.",
-               std::string(kProgramName));
+  CLI::App app(
+      "Kelmarin's screen tools: inspect, draw, convert and change ZX Spectrum screens, and move them in "
+      "and out of TRD images and SCL archives.",
+      std::string(kProgramName));
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string(kProgramName) + " " + KELMARIN_VERSION,
                        "Print the program's version and exit");

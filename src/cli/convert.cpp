@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
+#include "files/file_io.h"
 #include "files/names.h"
 
 namespace kelmarin::cli {
@@ -72,15 +72,18 @@ void AddConvertCommand(CLI::App& app, CommandAction& action) {
   command->add_option("-o,--output", options->output,
                       "A .scr (plain) or .$c (Hobeta) file, a folder where each screen keeps its name, or - for "
                       "standard output");
-  command->add_option("--to", options->to, "The format: " + ToOptionValues() + ", its extension added as Save As adds it")
+  command
+      ->add_option("--to", options->to, "The format: " + ToOptionValues() + ", its extension added as Save As adds it")
       ->check(ToOptionCheck());
   command->add_flag("--split", options->split,
                     "Write NAME.screen (the 6144 pixel bytes) and NAME.attr (the 768 attribute bytes), named as "
                     "the editor's split export names them: beside each screen file, or after -o");
-  command->footer(std::string("Into a folder or standard output without --to, plain screens become Hobeta files "
-                              "and Hobeta files and entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
-                              "16384, length 6912, named after the file.\n") +
-                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+  command->footer(
+      std::string(
+          "Into a folder or standard output without --to, plain screens become Hobeta files "
+          "and Hobeta files and entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
+          "16384, length 6912, named after the file.\n") +
+      ScreenInputHelp() + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunConvert(*options, run); }; });
 }
 

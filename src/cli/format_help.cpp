@@ -6,9 +6,8 @@
 namespace kelmarin::cli {
 
 std::string ScreenInputHelp() {
-  const std::string files =
-      JoinedFormats([](const ScreenFormat& f) { return "a " + std::to_string(f.fileSize()) + "-byte " + std::string(f.noun); },
-                    ", ");
+  const std::string files = JoinedFormats(
+      [](const ScreenFormat& f) { return "a " + std::to_string(f.fileSize()) + "-byte " + std::string(f.noun); }, ", ");
   const std::string sizes = JoinedFormats([](const ScreenFormat& f) { return std::to_string(f.fileSize()); });
   return "A screen is " + files +
          ", or an entry of a TRD image or an SCL archive written IMAGE:NAME (trailing blanks optional, NAME.T to "

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
 #include "display/render.h"
+#include "files/file_io.h"
 #include "files/names.h"
 #include "import/image_file.h"
 #include "import/screen_import.h"
@@ -34,14 +34,17 @@ T Named(const std::map<std::string, T>& names, const std::string& name) {
 
 ImportOptions OptionsOf(const ImportCommandOptions& o) {
   ImportOptions options;
-  options.fit = Named<ImportFit>({{"fit", ImportFit::Fit}, {"fill", ImportFit::Fill}, {"stretch", ImportFit::Stretch}},
-                                 o.fit);
-  options.dither = Named<ImportDither>(
-      {{"none", ImportDither::None}, {"ordered", ImportDither::Ordered}, {"diffusion", ImportDither::Diffusion}},
-      o.dither);
-  options.metric = Named<ImportMetric>({{"perceptual", ImportMetric::Perceptual}, {"rgb", ImportMetric::Rgb}}, o.metric);
-  options.bright = Named<ImportBright>({{"cell", ImportBright::PerCell}, {"off", ImportBright::Off}, {"on", ImportBright::On}},
-                                       o.bright);
+  options.fit =
+      Named<ImportFit>({{"fit", ImportFit::Fit}, {"fill", ImportFit::Fill}, {"stretch", ImportFit::Stretch}}, o.fit);
+  options.dither = Named<ImportDither>({{"none", ImportDither::None},
+                                        {"ordered", ImportDither::Ordered},
+                                        {"diffusion", ImportDither::Diffusion}},
+                                       o.dither);
+  options.metric =
+      Named<ImportMetric>({{"perceptual", ImportMetric::Perceptual}, {"rgb", ImportMetric::Rgb}}, o.metric);
+  options.bright =
+      Named<ImportBright>({{"cell", ImportBright::PerCell}, {"off", ImportBright::Off}, {"on", ImportBright::On}},
+                          o.bright);
   options.border = SpectrumColour(o.border, false, kEditorNormalLevel) & 0xFFFFFFu;
   return options;
 }
@@ -66,7 +69,8 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
   run.progress().Start(options.inputs.size());
   for (const std::string& argument : options.inputs) {
     const bool standardInput = IsStandardStream(argument);
-    if (!ReadWholeFile(argument, bytes, error, kPictureFileLimit) || !DecodeImage(bytes, importOptions.border, image, error) ||
+    if (!ReadWholeFile(argument, bytes, error, kPictureFileLimit) ||
+        !DecodeImage(bytes, importOptions.border, image, error) ||
         !ImportPicture(image.pixels.data(), image.width, image.height, importOptions, work, screen, error)) {
       run.Fail(argument, error);
     } else {
@@ -90,20 +94,24 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<ImportCommandOptions>();
   CLI::App* command = app.add_subcommand("import", "Make screens of PNG, GIF, JPEG or BMP pictures");
   command->add_option("IMAGE", options->inputs, "Pictures to import; - reads one from standard input")->required();
-  command->add_option("-o,--output", options->output,
-                      "A .scr (plain) or .$c (Hobeta) file, a folder for NAME.scr of each picture, or - for standard "
-                      "output")
+  command
+      ->add_option("-o,--output", options->output,
+                   "A .scr (plain) or .$c (Hobeta) file, a folder for NAME.scr of each picture, or - for standard "
+                   "output")
       ->required();
-  command->add_option("--to", options->to, "The format: " + ToOptionValues() + ", its extension added as Save As adds it")
+  command
+      ->add_option("--to", options->to, "The format: " + ToOptionValues() + ", its extension added as Save As adds it")
       ->check(ToOptionCheck());
-  command->add_option("--fit", options->fit,
-                      "fit: the whole picture, its aspect kept, inside the border; fill: the middle, cropped to fill "
-                      "the screen; stretch: the whole picture, squeezed to the screen")
+  command
+      ->add_option("--fit", options->fit,
+                   "fit: the whole picture, its aspect kept, inside the border; fill: the middle, cropped to fill "
+                   "the screen; stretch: the whole picture, squeezed to the screen")
       ->check(CLI::IsMember({"fit", "fill", "stretch"}))
       ->capture_default_str();
-  command->add_option("--dither", options->dither,
-                      "none: per cell the provably least error; ordered: a Bayer pattern; diffusion: Floyd-Steinberg "
-                      "error diffusion")
+  command
+      ->add_option("--dither", options->dither,
+                   "none: per cell the provably least error; ordered: a Bayer pattern; diffusion: Floyd-Steinberg "
+                   "error diffusion")
       ->check(CLI::IsMember({"none", "ordered", "diffusion"}))
       ->capture_default_str();
   command->add_option("--metric", options->metric, "Colour distance: perceptual (CIELAB) or rgb")
@@ -112,8 +120,9 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
   command->add_option("--bright", options->bright, "cell: chosen per cell; off or on: for the whole screen")
       ->check(CLI::IsMember({"cell", "off", "on"}))
       ->capture_default_str();
-  command->add_option("--border", options->border,
-                      "The colour (0-7) around a fitted picture and under its transparent parts")
+  command
+      ->add_option("--border", options->border,
+                   "The colour (0-7) around a fitted picture and under its transparent parts")
       ->check(CLI::Range(0, 7))
       ->capture_default_str();
   command->footer(std::string("A picture of 256 x 192 pixels, or a whole multiple of it, is read pixel for pixel. "

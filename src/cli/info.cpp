@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "files/file_io.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
+#include "files/file_io.h"
 #include "files/formats.h"
-#include "files/names.h"
 #include "files/hobeta_info.h"
 #include "files/load.h"
+#include "files/names.h"
 #include "model/bytes.h"
 #include "model/screen_stats.h"
 #include "trd/container.h"
@@ -90,8 +90,8 @@ void DescribeHobeta(const std::string& file, const std::vector<std::uint8_t>& by
   const std::string name(h.name.begin(), h.name.end());
   const std::string type = h.type ? std::string(1, static_cast<char>(h.type)) : std::string();
   r.text << TerminalText(file) << ": Hobeta file, " << bytes.size() << " bytes\n"
-         << "  header: name " << Quote(name) << ", type " << PrintableText(type) << ", start " << h.start
-         << ", length " << h.length << ", sectors " << int(h.sectors) << '\n'
+         << "  header: name " << Quote(name) << ", type " << PrintableText(type) << ", start " << h.start << ", length "
+         << h.length << ", sectors " << int(h.sectors) << '\n'
          << "  checksum: stored " << Hex(h.storedChecksum, 4) << ", computed " << Hex(h.computedChecksum, 4) << '\n';
   r.json["format"] = "hobeta";
   Json header;
@@ -163,7 +163,8 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
     r.problems.push_back(error);
     return;
   }
-  r.text << TerminalText(file) << ": SCL archive, " << bytes.size() << " bytes\n  files: " << archive.entries.size() << '\n';
+  r.text << TerminalText(file) << ": SCL archive, " << bytes.size() << " bytes\n  files: " << archive.entries.size()
+         << '\n';
   Json checksum;
   checksum["present"] = archive.checksumPresent;
   checksum["computed"] = archive.computedChecksum;
@@ -233,8 +234,8 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
     DescribeTrd(file, bytes, r);
   } else if (byName != nullptr && byName->headerSize > 0) {
     if (bytes.size() < byName->headerSize) {
-      error = "is " + std::to_string(bytes.size()) + " bytes, too short for a " + std::string(byName->label) +
-              " header";
+      error =
+          "is " + std::to_string(bytes.size()) + " bytes, too short for a " + std::string(byName->label) + " header";
       return false;
     }
     DescribeFormat(file, bytes, *byName, r);
@@ -277,8 +278,9 @@ int RunInfo(const InfoOptions& options, Run& run) {
 void AddInfoCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<InfoOptions>();
   CLI::App* command = app.add_subcommand("info", "Tell what each file is and what, if anything, is wrong with it");
-  command->add_option("FILE", options->files,
-                      "Screen, Hobeta, TRD or SCL files, entries IMAGE:NAME, or - for standard input")
+  command
+      ->add_option("FILE", options->files,
+                   "Screen, Hobeta, TRD or SCL files, entries IMAGE:NAME, or - for standard input")
       ->required();
   command->add_flag("--json", options->json, "Print one JSON array with an object per file");
   command->footer(std::string("For a screen: its attribute figures. For a Hobeta file: its header and checksum. "

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "files/file_io.h"
 #include "cli/listing.h"
+#include "files/file_io.h"
+#include "files/load.h"
 #include "files/names.h"
 #include "model/bytes.h"
-#include "files/load.h"
 #include "trd/container.h"
 #include "trd/disk.h"
 
@@ -36,8 +36,8 @@ std::string EntryOwnName(const ArchiveFile& archive, int index) {
   std::string name(TrimTrailingBlanks(TrdEntryNameBytes(entry)));
   bool shared = false;
   for (std::size_t i = 0; i < archive.entries.size(); ++i)
-    shared = shared || (int(i) != index && !IsDeletedTrdEntry(archive.entries[i]) &&
-                        archive.entries[i].name == entry.name);
+    shared =
+        shared || (int(i) != index && !IsDeletedTrdEntry(archive.entries[i]) && archive.entries[i].name == entry.name);
   if (shared && entry.type != 0) name += "." + std::string(1, static_cast<char>(entry.type));
   if (name.empty()) name = "entry" + std::to_string(index);
   return SafeFileName(name);

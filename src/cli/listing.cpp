@@ -165,8 +165,8 @@ std::string TypeText(const TrdCatalogueEntry& entry) {
 
 }  // namespace
 
-void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entries, CatalogueKind kind,
-                    bool screensOnly, std::string_view indent) {
+void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly,
+                    std::string_view indent) {
   const bool trd = kind == CatalogueKind::Trd;
   out << indent << "  #  name      T  start  length  sectors" << (trd ? "  track  sector" : "") << '\n';
   for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -50,8 +50,8 @@ enum class CatalogueKind { Trd, Scl };
 
 // One row per entry (with screensOnly those the browser lists, ListedAsScreen): index,
 // name, type, start, length, sectors, and for a TRD first track and sector.
-void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entries, CatalogueKind kind,
-                    bool screensOnly, std::string_view indent);
+void PrintCatalogue(std::ostream& out, std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly,
+                    std::string_view indent);
 Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kind, bool screensOnly);
 
 // The document on stdout, indented, with a final newline.

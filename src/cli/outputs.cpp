@@ -7,8 +7,8 @@
 #include <iostream>
 
 #include "files/file_io.h"
-#include "files/write.h"
 #include "files/names.h"
+#include "files/write.h"
 #include "model/bytes.h"
 
 namespace kelmarin::cli {
@@ -63,7 +63,7 @@ ScreenTarget TargetFor(const OutputPlan& plan, const ScreenInput& input, const S
   // An input in a format of its own keeps it or takes its counterpart;
   // entries of containers go out in the default format either way.
   const ScreenFormat* own = FormatOfKind(input.kind);
-  const ScreenFormat* otherwise = own == nullptr                  ? &kDefaultScreenFormat
+  const ScreenFormat* otherwise = own == nullptr                ? &kDefaultScreenFormat
                                   : rule == FolderFormat::Other ? FormatOfKind(own->convertsTo)
                                                                 : own;
   return TargetFor(plan, input.ownName, to, *otherwise);

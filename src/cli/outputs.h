@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "files/batch_write.h"
 #include "cli/inputs.h"
 #include "cli/run.h"
+#include "files/batch_write.h"
 #include "files/formats.h"
 #include "model/screen.h"
 
@@ -95,11 +95,12 @@ class OutputWriter {
   void MakeFolderAtFirstWrite(const OutputPlan& plan);
   // false after reporting the failure against what; true when the file was
   // written or, in a batch, is waiting for the batch to be put in place.
-  bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts);
+  bool Write(const std::string& what, const std::string& path,
+             std::initializer_list<std::span<const std::uint8_t>> parts);
   // The same for a file written back over itself: update holds its lock
   // until the write, which is refused when the file changed since it was read.
-  bool Write(const std::string& what, const std::string& path, std::initializer_list<std::span<const std::uint8_t>> parts,
-             FileUpdate update);
+  bool Write(const std::string& what, const std::string& path,
+             std::initializer_list<std::span<const std::uint8_t>> parts, FileUpdate update);
   // Puts the pending batch in place and reports what failed in it.
   void Finish();
 

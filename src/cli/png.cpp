@@ -81,8 +81,8 @@ bool Write(const Canvas& canvas, bool indexed, const std::array<std::uint32_t, k
     // Filters rarely help a palette image; leaving them out saves their trials.
     png_set_filter(writer, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   } else {
-    png_set_IHDR(writer, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(writer, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
   }
   png_set_rows(writer, info, rows.starts.data());
   png_write_png(writer, info, PNG_TRANSFORM_IDENTITY, nullptr);

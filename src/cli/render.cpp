@@ -56,8 +56,9 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* command = app.add_subcommand("render", "Write PNG pictures of screens as the editor shows them");
   command->add_option("SCREEN", options->inputs, "Screens to draw; - reads standard input")->required();
-  command->add_option("-o,--output", options->output,
-                      "The PNG file, a folder for NAME.png of each screen, or - for standard output")
+  command
+      ->add_option("-o,--output", options->output,
+                   "The PNG file, a folder for NAME.png of each screen, or - for standard output")
       ->required();
   command->add_option("--view", options->view, "The colour view (normal, ink or paper) or the bare pixels (bitmap)")
       ->check(CLI::IsMember({"normal", "ink", "paper", "bitmap"}))
@@ -66,8 +67,9 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
       ->check(CLI::Range(kMinPictureScale, kMaxPictureScale))
       ->capture_default_str();
   command->add_flag("--grid", options->grid, "Draw the editor's cell grid");
-  command->add_option("--flash-phase", options->flashPhase,
-                      "0 shows flashing cells as the editor does, 1 with ink and paper exchanged")
+  command
+      ->add_option("--flash-phase", options->flashPhase,
+                   "0 shows flashing cells as the editor does, 1 with ink and paper exchanged")
       ->check(CLI::Range(0, 1))
       ->capture_default_str();
   command->footer(std::string("The PNG is a 4-bit palette image when the picture has 16 colours or fewer (a "

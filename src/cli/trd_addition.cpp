@@ -49,8 +49,7 @@ bool TrdAdditionPatches(ByteSpan before, ByteSpan after, std::vector<FilePatch>&
   return true;
 }
 
-TrdAdditionResult WriteTrdAddition(const std::string& path, const FileUpdate& update, ByteSpan before,
-                                   ByteSpan after) {
+TrdAdditionResult WriteTrdAddition(const std::string& path, const FileUpdate& update, ByteSpan before, ByteSpan after) {
   const WriteResult replaced = update.Replace({after});
   if (replaced.ok() || replaced.stage != WriteStage::Temporary) {
     // After the rename only the folder's sync can fail: the new image stands.

@@ -7,12 +7,9 @@ namespace {
 
 ViewMode ModeOf(PictureView view) {
   switch (view) {
-    case PictureView::Ink:
-      return ViewMode::Ink;
-    case PictureView::Paper:
-      return ViewMode::Paper;
-    default:
-      return ViewMode::Normal;
+    case PictureView::Ink: return ViewMode::Ink;
+    case PictureView::Paper: return ViewMode::Paper;
+    default: return ViewMode::Normal;
   }
 }
 

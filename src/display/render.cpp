@@ -36,8 +36,7 @@ inline std::uint8_t ColourViewAttribute(const ScreenImage& screen, std::uint8_t 
 
 // Paints one enlarged pixel line (two canvas rows) of one view. Every cell of
 // the line contributes 8 bits; each bit becomes a 2 x 2 square.
-inline void DrawLine(const ScreenImage& screen, int y, const std::uint8_t* attributes,
-                     std::uint32_t* rowOut) {
+inline void DrawLine(const ScreenImage& screen, int y, const std::uint8_t* attributes, std::uint32_t* rowOut) {
   const std::uint16_t line = PixelLineOffset(y);
   for (int col = 0; col < 32; ++col) {
     const std::uint8_t a = attributes[col];
@@ -76,8 +75,8 @@ void DrawCellGrid(Canvas& canvas, int cellSize) {
   }
 }
 
-void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol,
-                       int cursorRow, Canvas& bitmapCanvas, Canvas& colourCanvas) {
+void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol, int cursorRow,
+                       Canvas& bitmapCanvas, Canvas& colourCanvas) {
   const int cursorIndex = cursorRow * 32 + cursorCol;
   const std::uint8_t mask = ViewMask(mode);
   std::array<std::uint8_t, 32> bitmapAttributes;

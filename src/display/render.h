@@ -23,7 +23,7 @@ struct Canvas {
 
 inline constexpr int kEditorCanvasWidth = 512;
 inline constexpr int kEditorCanvasHeight = 384;
-inline constexpr int kEditorCellSize = 16;  // one attribute cell on an editor canvas
+inline constexpr int kEditorCellSize = 16;                  // one attribute cell on an editor canvas
 inline constexpr std::uint32_t kBlankCanvas = 0xFFFFFFFFu;  // white until first drawn
 inline constexpr std::uint32_t kGridColour = 0xFF0000FFu;
 inline constexpr int kEditorNormalLevel = 127;
@@ -47,8 +47,8 @@ void DrawCellGrid(Canvas& canvas, int cellSize);
 
 // Pure rendering of both editor views; (col, row) = (-1, -1) highlights no cell.
 // Both canvases must be 512 x 384. Allocates nothing.
-void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol,
-                       int cursorRow, Canvas& bitmapCanvas, Canvas& colourCanvas);
+void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol, int cursorRow,
+                       Canvas& bitmapCanvas, Canvas& colourCanvas);
 
 // Redraws one cell of both editor views as RenderEditorViews draws it with the
 // same mode and grid, highlighted or not: with the cursor moving from one cell

@@ -33,8 +33,7 @@ constexpr int kSectorColumn = 5;
 // path names no regular file or the file cannot be opened: a folder or a pipe
 // would open, then read nothing or wait for ever. A seek that fails or lands
 // past the end reads nothing.
-bool ReadImageBytes(const std::string& path, std::int32_t offset, std::span<std::uint8_t> into,
-                    std::size_t& got) {
+bool ReadImageBytes(const std::string& path, std::int32_t offset, std::span<std::uint8_t> into, std::size_t& got) {
   got = 0;
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error) || error) return false;
@@ -60,8 +59,8 @@ std::string TypeText(const TrdCatalogueEntry& entry) {
 // The six texts of an entry's row. The name goes out as its raw bytes; the
 // window decides how to show bytes outside printable ASCII.
 std::vector<std::string> RowTexts(const TrdCatalogueEntry& entry) {
-  return {TrdEntryNameBytes(entry),    TypeText(entry),
-          std::to_string(entry.start), std::to_string(entry.length),
+  return {TrdEntryNameBytes(entry),         TypeText(entry),
+          std::to_string(entry.start),      std::to_string(entry.length),
           std::to_string(entry.firstTrack), std::to_string(entry.firstSector)};
 }
 
@@ -69,9 +68,8 @@ std::vector<std::string> RowTexts(const TrdCatalogueEntry& entry) {
 // where its data begins, counted in sectors from the start of the archive's
 // data (the first entry's 0).
 std::vector<std::string> SclRowTexts(const TrdCatalogueEntry& entry, std::size_t firstSector) {
-  return {TrdEntryNameBytes(entry),    TypeText(entry),
-          std::to_string(entry.start), std::to_string(entry.length),
-          std::string(),               std::to_string(firstSector)};
+  return {TrdEntryNameBytes(entry),     TypeText(entry), std::to_string(entry.start),
+          std::to_string(entry.length), std::string(),   std::to_string(firstSector)};
 }
 
 // The largest archive the headers can describe (255 files of 255 sectors),
@@ -151,8 +149,7 @@ bool ReadEntryIntoBuffer(Editor& editor, std::int32_t offset, std::size_t availa
   if (!ReadImageBytes(editor.document.TrdImagePath, offset, into, got)) return false;
   // An entry that runs past the end of a truncated image reads as zeros
   // there, so neither the catalogue nor an earlier screen shows through.
-  std::fill(editor.TrdBuffer.begin() + static_cast<std::ptrdiff_t>(got), editor.TrdBuffer.end(),
-            std::uint8_t{0});
+  std::fill(editor.TrdBuffer.begin() + static_cast<std::ptrdiff_t>(got), editor.TrdBuffer.end(), std::uint8_t{0});
   return true;
 }
 

@@ -162,8 +162,7 @@ void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId) {
   }
 }
 
-void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, ControlEventType type,
-                          int x, int y) {
+void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, ControlEventType type, int x, int y) {
   if (type != ControlEventType::MouseMove) ForgetStatusTitle(editor);
   for (const ControlEntry& entry : kControlTable) {
     if (static_cast<int>(entry.control) != controlId) continue;
@@ -185,17 +184,10 @@ void DispatchFileDrop(Editor& editor, Toolkit& toolkit, int controlId, std::stri
 
 bool HandleEvent(Editor& editor, Toolkit& toolkit, const Event& event) {
   switch (event.kind) {
-    case EventKind::Menu:
-      DispatchMenuCommand(editor, toolkit, event.id);
-      break;
-    case EventKind::Control:
-      DispatchControlEvent(editor, toolkit, event.id, event.type, event.x, event.y);
-      break;
-    case EventKind::FileDrop:
-      DispatchFileDrop(editor, toolkit, event.id, event.text);
-      break;
-    case EventKind::CloseWindow:
-      return false;
+    case EventKind::Menu: DispatchMenuCommand(editor, toolkit, event.id); break;
+    case EventKind::Control: DispatchControlEvent(editor, toolkit, event.id, event.type, event.x, event.y); break;
+    case EventKind::FileDrop: DispatchFileDrop(editor, toolkit, event.id, event.text); break;
+    case EventKind::CloseWindow: return false;
   }
   if (editor.quitRequested) return false;
   return true;

@@ -32,8 +32,7 @@ const std::vector<MenuItem>& MenuBarItems();
 std::string StartEditor(Editor& editor, Toolkit& toolkit, const std::vector<std::string>& arguments);
 
 void DispatchMenuCommand(Editor& editor, Toolkit& toolkit, int menuId);
-void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, ControlEventType type,
-                          int x, int y);
+void DispatchControlEvent(Editor& editor, Toolkit& toolkit, int controlId, ControlEventType type, int x, int y);
 void DispatchFileDrop(Editor& editor, Toolkit& toolkit, int controlId, std::string_view paths);
 
 // Dispatches one event by its kind; false when the loop is to end (the window

@@ -13,9 +13,7 @@ namespace {
 
 // A report outside the canvas names no cell; it is ignored rather than
 // taken to the nearest cell, so nothing outside the screen is ever touched.
-bool InsideCanvas(int x, int y) {
-  return x >= 0 && x < kEditorCanvasWidth && y >= 0 && y < kEditorCanvasHeight;
-}
+bool InsideCanvas(int x, int y) { return x >= 0 && x < kEditorCanvasWidth && y >= 0 && y < kEditorCanvasHeight; }
 
 }  // namespace
 

@@ -33,8 +33,8 @@ const ScreenImage* ImportPreview::ScreenFor(const ImportChoices& choices, std::s
   if (made_[at]) return &screens_[at];
   const ImportOptions options = ImportOptionsFor(choices);
   if (!fitted_ || fitFor_ != options.fit) {
-    fitted_ = FitPicture(picture_.pixels.data(), picture_.width, picture_.height, options.fit, options.border, work_,
-                         error);
+    fitted_ =
+        FitPicture(picture_.pixels.data(), picture_.width, picture_.height, options.fit, options.border, work_, error);
     fitFor_ = options.fit;
     if (!fitted_) return nullptr;
   }

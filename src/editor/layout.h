@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "editor/ids.h"
 #include "display/render.h"
+#include "editor/ids.h"
 
 namespace kelmarin {
 
@@ -54,10 +54,10 @@ enum class ControlKind {
   CheckBox,
   OptionButton,  // one of the view group 12, 13, 14
   TextField,
-  SwatchCombo,   // owner-drawn colour drop-down
-  Combo,         // plain selection-only drop-down
+  SwatchCombo,  // owner-drawn colour drop-down
+  Combo,        // plain selection-only drop-down
   PushButton,
-  ReportList,    // multi-column list with full-row single selection
+  ReportList,  // multi-column list with full-row single selection
 };
 
 struct ControlLayout {
@@ -81,12 +81,12 @@ inline constexpr auto kControlTable = std::to_array<ControlLayout>({
     {ControlId::ColourCanvas, "ColourCanvas", ControlKind::Canvas, kImageTab, 530, 20, 512, 384, "",
      "colours: left click flips a cell, right click the rest of its row", false},
     {ControlId::GridCheck, "GridCheck", ControlKind::CheckBox, kImageTab, 0, 0, 80, 20, "Grid", "", false},
-    {ControlId::ViewNormalOption, "ViewNormalOption", ControlKind::OptionButton, kImageTab, 100, 0, 80, 20,
-     "Normal(1)", "", true},
-    {ControlId::ViewInkOption, "ViewInkOption", ControlKind::OptionButton, kImageTab, 180, 0, 80, 20, "ink(2)",
+    {ControlId::ViewNormalOption, "ViewNormalOption", ControlKind::OptionButton, kImageTab, 100, 0, 80, 20, "Normal(1)",
+     "", true},
+    {ControlId::ViewInkOption, "ViewInkOption", ControlKind::OptionButton, kImageTab, 180, 0, 80, 20, "ink(2)", "",
+     false},
+    {ControlId::ViewPaperOption, "ViewPaperOption", ControlKind::OptionButton, kImageTab, 260, 0, 80, 20, "paper(3)",
      "", false},
-    {ControlId::ViewPaperOption, "ViewPaperOption", ControlKind::OptionButton, kImageTab, 260, 0, 80, 20,
-     "paper(3)", "", false},
     {ControlId::B1Field, "B1Field", ControlKind::TextField, kImageTab, 0, 405, 40, 20, "b1", "b1", false},
     {ControlId::B1ColourCombo, "B1ColourCombo", ControlKind::SwatchCombo, kImageTab, 0, 425, 40, 20, "",
      "puts this colour's number in b1", false},
@@ -113,9 +113,14 @@ inline constexpr int kCanvasFrameWidth = 1;
 inline constexpr std::string_view kTrdListEmptyHint = "Drop a TRD disk image or an SCL archive here";
 
 inline constexpr std::array<std::string_view, 8> kByteOperationItems{
-    "choose byte operations", "b1 replace to b2",    "b1 AND b2",
-    "b1 OR b2",               "b1 EOR(xor) b2",      "Change ink b1 to b2",
-    "Change paper b1 to b2",  "Change both ink/paper b1 to b2",
+    "choose byte operations",
+    "b1 replace to b2",
+    "b1 AND b2",
+    "b1 OR b2",
+    "b1 EOR(xor) b2",
+    "Change ink b1 to b2",
+    "Change paper b1 to b2",
+    "Change both ink/paper b1 to b2",
 };
 
 struct ListColumn {
@@ -124,7 +129,12 @@ struct ListColumn {
 };
 
 inline constexpr auto kTrdListColumns = std::to_array<ListColumn>({
-    {"Name", 100}, {"T", 40}, {"StA", 50}, {"Size", 50}, {"Trk", 40}, {"Sect", 40},
+    {"Name", 100},
+    {"T", 40},
+    {"StA", 50},
+    {"Size", 50},
+    {"Trk", 40},
+    {"Sect", 40},
 });
 
 // The colour drop-downs: one item per colour number, each painted as a swatch

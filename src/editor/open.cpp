@@ -38,8 +38,7 @@ void FinishLoad(Editor& editor, Toolkit& toolkit, SourceKind kind, const std::st
 // The file is opened once for both questions.
 void OpenOtherFile(Editor& editor, Toolkit& toolkit, const std::string& path) {
   InputFile file;
-  if (file.Open(path) &&
-      (OpenContainer(editor, toolkit, path, file) || ImportPictureFile(editor, toolkit, path, file)))
+  if (file.Open(path) && (OpenContainer(editor, toolkit, path, file) || ImportPictureFile(editor, toolkit, path, file)))
     return;
   toolkit.ShowMessage("Error", kNotAScreen);
 }

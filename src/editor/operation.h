@@ -14,8 +14,7 @@ class Toolkit;
 using ScreenTransform = void (*)(WorkScreens& screens, const ScreenTables& tables);
 // A transform whose operands come from the window's controls, read once the
 // snapshot has been taken.
-using ControlledScreenTransform = void (*)(WorkScreens& screens, const ScreenTables& tables,
-                                           Toolkit& toolkit);
+using ControlledScreenTransform = void (*)(WorkScreens& screens, const ScreenTables& tables, Toolkit& toolkit);
 
 void RunScreenOperation(Editor& editor, Toolkit& toolkit, ScreenTransform transform);
 void RunScreenOperation(Editor& editor, Toolkit& toolkit, ControlledScreenTransform transform);

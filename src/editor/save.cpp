@@ -194,8 +194,7 @@ void SaveAsFrom(Editor& editor, Toolkit& toolkit, const std::string& startPath) 
 // back under the update's lock, so another program's change since is never
 // written over; one gone since the load is made anew, its header bytes zero,
 // and one that is there but cannot be read is not rewritten.
-void SaveScreenFile(const ScreenFormat& format, const std::string& name, const ScreenImage& screen,
-                    Toolkit& toolkit) {
+void SaveScreenFile(const ScreenFormat& format, const std::string& name, const ScreenImage& screen, Toolkit& toolkit) {
   if (format.saveBack == SaveBack::WholeFile) {
     // The common case writes the screen's own bytes, with no copy.
     const bool written = format.buildHeader == nullptr

@@ -25,8 +25,8 @@ class Toolkit {
   // filters: display/pattern pairs, every part separated by "|". A start
   // path opens the dialog in that file's folder with its name typed in;
   // empty leaves both to the dialog.
-  virtual FileDialogResult RunFileDialog(std::string_view title, std::string_view filters,
-                                         int preselectedFilter, std::string_view startPath = {}) = 0;
+  virtual FileDialogResult RunFileDialog(std::string_view title, std::string_view filters, int preselectedFilter,
+                                         std::string_view startPath = {}) = 0;
 
   virtual bool IsChecked(ControlId control) = 0;  // check boxes and option buttons
   virtual void SetChecked(ControlId control, bool checked) = 0;

@@ -21,15 +21,11 @@ std::string RefusalReason(const std::string& path, const WriteResult& result) {
   const bool resolved = ResolveWriteTarget(path, target).ok();
   const std::string folder = resolved ? target.folder : std::string(".");
   switch (result.error) {
-    case EISDIR:
-      return "is a folder";
-    case EINVAL:
-      return "is not a regular file";
-    case ELOOP:
-      return "is a loop of symbolic links";
+    case EISDIR: return "is a folder";
+    case EINVAL: return "is not a regular file";
+    case ELOOP: return "is a loop of symbolic links";
     case ENOENT:
-    case ENOTDIR:
-      return resolved ? "its folder " + folder + " does not exist" : "its folder does not exist";
+    case ENOTDIR: return resolved ? "its folder " + folder + " does not exist" : "its folder does not exist";
     case EACCES:
     case EPERM:
       if (result.stage == WriteStage::Target) return "is write-protected";
@@ -96,16 +92,13 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, con
 std::string DescribeWriteFailure(const std::string& path, const WriteResult& result) {
   switch (result.stage) {
     case WriteStage::Target:
-    case WriteStage::Temporary:
-      return "cannot be written: " + RefusalReason(path, result);
-    case WriteStage::Changed:
-      return "cannot be written: it was changed by another program since it was read";
+    case WriteStage::Temporary: return "cannot be written: " + RefusalReason(path, result);
+    case WriteStage::Changed: return "cannot be written: it was changed by another program since it was read";
     case WriteStage::Folder:
       return std::string("was written, but its folder could not be synced to disk: ") + std::strerror(result.error);
     case WriteStage::Data:
     case WriteStage::Rename:
-    case WriteStage::None:
-      break;
+    case WriteStage::None: break;
   }
   return std::string("cannot be written: ") + std::strerror(result.error);
 }
@@ -120,7 +113,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   if (fd < 0) {
     const int opened = errno;
     if (::stat(path.c_str(), &status) != 0) {
-      error = errno == ENOENT || errno == ENOTDIR ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
+      error =
+          errno == ENOENT || errno == ENOTDIR ? "no such file" : std::string("cannot be read: ") + std::strerror(errno);
     } else if (S_ISDIR(status.st_mode)) {
       error = "is a folder";
     } else if (!S_ISREG(status.st_mode)) {

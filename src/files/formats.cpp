@@ -52,7 +52,8 @@ const ScreenFormat* FormatNamed(std::string_view toName) {
 
 const ScreenFormat* FormatOfEnding(std::string_view name) {
   // A name that already ends in the extension is what EnsureExtension leaves alone.
-  return FirstFormat([name](const ScreenFormat& f) { return EnsureExtension(name, f.extension).size() == name.size(); });
+  return FirstFormat(
+      [name](const ScreenFormat& f) { return EnsureExtension(name, f.extension).size() == name.size(); });
 }
 
 const ScreenFormat* FormatOfFamily(std::string_view name) {
@@ -69,8 +70,7 @@ const ScreenFormat* FormatOfFilter(int filter) {
 std::string OpenFilters() { return FilterList(&ScreenFormat::openFilter); }
 std::string SaveAsFilters() { return FilterList(&ScreenFormat::saveFilter); }
 
-std::string JoinedFormats(std::string (*part)(const ScreenFormat&), std::string_view last,
-                          std::string_view separator) {
+std::string JoinedFormats(std::string (*part)(const ScreenFormat&), std::string_view last, std::string_view separator) {
   std::string text;
   for (std::size_t i = 0; i < kScreenFormats.size(); ++i) {
     if (i > 0) text += i + 1 == kScreenFormats.size() ? last : separator;

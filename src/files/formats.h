@@ -36,12 +36,12 @@ enum class SaveBack {
 
 struct ScreenFormat {
   SourceKind kind = SourceKind::None;
-  std::string_view toName;     // the value of --to
-  std::string_view extension;  // lower case, no dot: what Save As and -o add
-  std::string_view noun;       // "screen file": what info calls such a file
-  std::string_view jsonName;   // info's "format" field
-  std::string_view sizeNoun;   // "a screen file", for "... has 6912"
-  std::string_view label;      // "screen", for "must end in .scr (screen)"
+  std::string_view toName;      // the value of --to
+  std::string_view extension;   // lower case, no dot: what Save As and -o add
+  std::string_view noun;        // "screen file": what info calls such a file
+  std::string_view jsonName;    // info's "format" field
+  std::string_view sizeNoun;    // "a screen file", for "... has 6912"
+  std::string_view label;       // "screen", for "must end in .scr (screen)"
   std::string_view openFilter;  // the Open dialog's "text|pattern"
   std::string_view saveFilter;  // the Save As dialog's "text|pattern"
   // The file holds headerSize header bytes, then the screen's bytes from

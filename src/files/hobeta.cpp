@@ -6,7 +6,6 @@
 namespace kelmarin {
 namespace {
 
-
 // Decodes one UTF-8 sequence at text[i]; returns the code point and moves i
 // past it, or returns -1 (and moves one byte on) for a byte that does not
 // begin a well-formed sequence.
@@ -51,8 +50,7 @@ std::string HobetaHeaderName(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (name.size() > 3) {
     const std::string_view tail = name.substr(name.size() - 3);
-    if (tail[0] == '.' && tail[1] == '$' && (tail[2] == 'c' || tail[2] == 'C'))
-      name.remove_suffix(3);
+    if (tail[0] == '.' && tail[1] == '$' && (tail[2] == 'c' || tail[2] == 'C')) name.remove_suffix(3);
   }
   return std::string(name);
 }

@@ -17,18 +17,14 @@ std::intmax_t RegularFileSize(const std::string& path) {
   return static_cast<std::intmax_t>(status.st_size);
 }
 
-std::string FirstDroppedPath(std::string_view paths) {
-  return std::string(paths.substr(0, paths.find('\n')));
-}
+std::string FirstDroppedPath(std::string_view paths) { return std::string(paths.substr(0, paths.find('\n'))); }
 
-bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into,
-                   std::size_t& got) {
+bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got) {
   got = 0;
   NoteReadCall(ReadCall::Open);
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return false;
-  if (offset <= static_cast<std::uint64_t>(LONG_MAX) &&
-      std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
+  if (offset <= static_cast<std::uint64_t>(LONG_MAX) && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
     while (got < into.size()) {
       const std::size_t n = std::fread(into.data() + got, 1, into.size() - got, file);
       if (n == 0) break;

@@ -25,8 +25,7 @@ std::string FirstDroppedPath(std::string_view paths);
 // into, setting got to the number read (fewer at the end of the file, none
 // when the offset lies past it). False, with nothing read, when the file
 // cannot be opened.
-bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into,
-                   std::size_t& got);
+bool ReadFileBytes(const std::string& path, std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& got);
 
 // Reads up to 6912 bytes from the offset into the screen; false, with the
 // screen unchanged, when the file cannot be opened.

@@ -72,7 +72,7 @@ struct WriteTarget {
   std::string path;
   std::string folder;  // "." for a bare name
   bool exists = false;
-  mode_t mode = 0;     // permission bits of an existing file
+  mode_t mode = 0;  // permission bits of an existing file
 };
 
 // Follows path's links (at most 40) to the file a write would change; fails

@@ -38,22 +38,14 @@ auto Retrying(Call call) {
 
 std::string_view WriteCallName(WriteCall call) {
   switch (call) {
-    case WriteCall::Create:
-      return "create";
-    case WriteCall::OpenForUpdate:
-      return "open for update";
-    case WriteCall::OpenFolder:
-      return "open folder";
-    case WriteCall::Write:
-      return "write";
-    case WriteCall::Sync:
-      return "sync";
-    case WriteCall::Close:
-      return "close";
-    case WriteCall::ChangeMode:
-      return "change mode";
-    case WriteCall::Rename:
-      return "rename";
+    case WriteCall::Create: return "create";
+    case WriteCall::OpenForUpdate: return "open for update";
+    case WriteCall::OpenFolder: return "open folder";
+    case WriteCall::Write: return "write";
+    case WriteCall::Sync: return "sync";
+    case WriteCall::Close: return "close";
+    case WriteCall::ChangeMode: return "change mode";
+    case WriteCall::Rename: return "rename";
   }
   return "?";
 }
@@ -117,8 +109,8 @@ bool WriteAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset
       ok = false;
       break;
     }
-    const ssize_t got = Retrying(
-        [&] { return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done)); });
+    const ssize_t got =
+        Retrying([&] { return ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done)); });
     if (got < 0) {
       ok = false;
       break;

@@ -29,9 +29,9 @@ enum class WriteCall {
   OpenForUpdate,  // an existing file for writing, never emptied
   OpenFolder,     // a folder, to sync its entries
   Write,
-  Sync,           // fsync of a file or a folder, or syncfs of a whole file system
+  Sync,  // fsync of a file or a folder, or syncfs of a whole file system
   Close,
-  ChangeMode,     // fchmod of a new file to its predecessor's mode
+  ChangeMode,  // fchmod of a new file to its predecessor's mode
   Rename,
 };
 

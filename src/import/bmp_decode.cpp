@@ -92,13 +92,10 @@ Failure ReadLayout(const std::uint8_t* b, std::size_t length, Layout& layout) {
       }
       return Failure::None;
     }
-    case 24:
-      return Failure::None;
+    case 24: return Failure::None;
     case 16:
-    case 32:
-      break;
-    default:
-      return Failure::Damaged;
+    case 32: break;
+    default: return Failure::Damaged;
   }
   if (!masked) {
     // No masks given: 5 bits a channel at 16 bits; 8 at 32, the top byte alpha.
@@ -128,18 +125,10 @@ void ReadRow(const Layout& layout, const std::uint8_t* in, std::uint8_t* out, bo
     std::uint32_t rgb = 0;
     std::uint8_t a = 255;
     switch (layout.bits) {
-      case 1:
-        rgb = layout.palette[(in[x / 8] >> (7 - x % 8)) & 1];
-        break;
-      case 4:
-        rgb = layout.palette[(in[x / 2] >> (x % 2 ? 0 : 4)) & 15];
-        break;
-      case 8:
-        rgb = layout.palette[in[x]];
-        break;
-      case 24:
-        rgb = std::uint32_t(in[3 * x + 2]) << 16 | std::uint32_t(in[3 * x + 1]) << 8 | in[3 * x];
-        break;
+      case 1: rgb = layout.palette[(in[x / 8] >> (7 - x % 8)) & 1]; break;
+      case 4: rgb = layout.palette[(in[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
+      case 8: rgb = layout.palette[in[x]]; break;
+      case 24: rgb = std::uint32_t(in[3 * x + 2]) << 16 | std::uint32_t(in[3 * x + 1]) << 8 | in[3 * x]; break;
       default: {
         const std::uint32_t v = layout.bits == 16 ? Little16(in + 2 * x) : Little32(in + 4 * x);
         rgb = std::uint32_t(layout.red.of(v)) << 16 | std::uint32_t(layout.green.of(v)) << 8 | layout.blue.of(v);

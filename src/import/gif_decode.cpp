@@ -161,8 +161,8 @@ bool ReadRaster(Reader& in, Frame& frame) {
   }
 }
 
-Failure ReadFirstFrame(Reader& in, std::size_t length, std::uint32_t background, std::vector<std::uint32_t>& pixels, int& width,
-                       int& height) {
+Failure ReadFirstFrame(Reader& in, std::size_t length, std::uint32_t background, std::vector<std::uint32_t>& pixels,
+                       int& width, int& height) {
   in.skip(6);  // GIF87a or GIF89a, checked by the caller
   const unsigned canvasWidth = in.u16(), canvasHeight = in.u16();
   const unsigned flags = in.u8(), backgroundIndex = in.u8();
@@ -204,10 +204,9 @@ Failure ReadFirstFrame(Reader& in, std::size_t length, std::uint32_t background,
     // than the whole file could give is refused before its canvas is made.
     if (std::uint64_t(frame.width) * frame.height > std::uint64_t(length) * 4 * 4096) return Failure::Damaged;
     // Outside the frame: the file's background colour when it names one.
-    const std::uint32_t outside =
-        backgroundIndex > 0 && backgroundIndex < global.size ? global.colours[backgroundIndex]
-        : backgroundIndex > 0                                ? 0
-                                                             : background;
+    const std::uint32_t outside = backgroundIndex > 0 && backgroundIndex < global.size ? global.colours[backgroundIndex]
+                                  : backgroundIndex > 0                                ? 0
+                                                                                       : background;
     if (!AllocatePixels(pixels, std::size_t(canvasWidth) * canvasHeight, outside)) return Failure::OutOfMemory;
     frame.canvas = pixels.data();
     frame.canvasWidth = canvasWidth;

@@ -21,7 +21,9 @@ std::string SizeRefusal(std::uint64_t width, std::uint64_t height) {
 constexpr std::uint64_t kDecodeBudget = 300'000'000;
 
 std::string Damaged(const std::string& name) { return "the " + name + " file is damaged or cut short"; }
-std::string NoMemory(const std::string& name) { return "there is not enough memory to decode the " + name + " picture"; }
+std::string NoMemory(const std::string& name) {
+  return "there is not enough memory to decode the " + name + " picture";
+}
 
 bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::string& error) {
   int width = 0, height = 0;
@@ -46,14 +48,11 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::s
               std::to_string(jpeg::kMaxPasses) + " passes over the picture";
       return false;
     case jpeg::Failure::OverBudget:
-      error = "the JPEG picture needs more than " + std::to_string(kDecodeBudget / 1'000'000) +
-              " MB of memory to decode";
+      error =
+          "the JPEG picture needs more than " + std::to_string(kDecodeBudget / 1'000'000) + " MB of memory to decode";
       return false;
-    case jpeg::Failure::OutOfMemory:
-      error = NoMemory("JPEG");
-      return false;
-    case jpeg::Failure::Damaged:
-      break;
+    case jpeg::Failure::OutOfMemory: error = NoMemory("JPEG"); return false;
+    case jpeg::Failure::Damaged: break;
   }
   error = Damaged("JPEG");
   return false;
@@ -61,8 +60,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::s
 
 // The PNG, GIF and BMP decoders answer alike.
 template <typename Failure>
-bool Answer(Failure failure, int width, int height, const std::string& name, DecodedImage& image,
-            std::string& error) {
+bool Answer(Failure failure, int width, int height, const std::string& name, DecodedImage& image, std::string& error) {
   if (failure == Failure::None) {
     image.width = width;
     image.height = height;
@@ -117,25 +115,19 @@ bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64
       height = static_cast<std::uint64_t>(h < 0 ? -std::int64_t(h) : h);
       return true;
     }
-    case ImageFormat::Jpeg:
-      return false;  // the decoder reads it
+    case ImageFormat::Jpeg: return false;  // the decoder reads it
   }
   return false;
 }
-
 
 }  // namespace
 
 const char* ImageFormatName(ImageFormat format) {
   switch (format) {
-    case ImageFormat::Png:
-      return "PNG";
-    case ImageFormat::Gif:
-      return "GIF";
-    case ImageFormat::Jpeg:
-      return "JPEG";
-    case ImageFormat::Bmp:
-      return "BMP";
+    case ImageFormat::Png: return "PNG";
+    case ImageFormat::Gif: return "GIF";
+    case ImageFormat::Jpeg: return "JPEG";
+    case ImageFormat::Bmp: return "BMP";
   }
   return "picture";
 }
@@ -172,8 +164,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
     return false;
   }
   switch (*format) {
-    case ImageFormat::Jpeg:
-      return DecodeJpeg(bytes, image, error);
+    case ImageFormat::Jpeg: return DecodeJpeg(bytes, image, error);
     case ImageFormat::Png: {
       int width = 0, height = 0;
       const auto failure = png::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
@@ -188,8 +179,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
       const auto failure = gif::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
       return Answer(failure, width, height, name, image, error);
     }
-    case ImageFormat::Bmp:
-      break;
+    case ImageFormat::Bmp: break;
   }
   if (header && (headerWidth == 0 || headerHeight == 0)) {
     error = SizeRefusal(headerWidth, headerHeight);

@@ -21,10 +21,10 @@ inline constexpr int kMaxScans = 100;
 
 enum class Failure {
   None,
-  Damaged,        // not a JPEG this reads, damaged, or cut short
-  TooManyScans,   // more than kMaxScans, or more blocks than kMaxPasses times the picture's
-  OverBudget,     // needs more working memory than it was given
-  OutOfMemory,    // the system refused an allocation
+  Damaged,       // not a JPEG this reads, damaged, or cut short
+  TooManyScans,  // more than kMaxScans, or more blocks than kMaxPasses times the picture's
+  OverBudget,    // needs more working memory than it was given
+  OutOfMemory,   // the system refused an allocation
 };
 
 // The size from the header.

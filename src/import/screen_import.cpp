@@ -79,7 +79,8 @@ const Tables& GetTables() {
       const std::uint32_t rgb = SpectrumColour(colour, index > 7, kEditorNormalLevel) & 0xFFFFFFu;
       const auto i = static_cast<std::size_t>(index);
       t.palette[i] = rgb;
-      for (int c = 0; c < 3; ++c) t.paletteLinear[i][static_cast<std::size_t>(c)] = t.linear[(rgb >> (16 - 8 * c)) & 0xFF];
+      for (int c = 0; c < 3; ++c)
+        t.paletteLinear[i][static_cast<std::size_t>(c)] = t.linear[(rgb >> (16 - 8 * c)) & 0xFF];
     }
     for (std::size_t i = 0; i < kImportPaletteSize; ++i) {
       t.points[0][i] = LabOf(t.palette[i], t);
@@ -140,8 +141,8 @@ std::vector<Tap> AreaTaps(double from, double span, int outputs, int sourceSize)
 
 // Resamples the source rectangle (x0, y0, w, h in source pixels, fractional)
 // into the output rectangle (ox, oy, ow, oh) of work.fitted.
-void ResampleArea(const std::uint32_t* pixels, int width, int height, double x0, double y0, double w, double h,
-                  int ox, int oy, int ow, int oh, ImportWork& work) {
+void ResampleArea(const std::uint32_t* pixels, int width, int height, double x0, double y0, double w, double h, int ox,
+                  int oy, int ow, int oh, ImportWork& work) {
   const std::vector<Tap> across = AreaTaps(x0, w, ow, width);
   const std::vector<Tap> down = AreaTaps(y0, h, oh, height);
   const int rowFirst = down.front().first;
@@ -209,7 +210,7 @@ void AverageBlocks(const std::uint32_t* pixels, int width, int scale, ImportWork
 
 struct CellPair {
   int bright = 0;
-  int low = 0;   // colour numbers 0-7, low <= high
+  int low = 0;  // colour numbers 0-7, low <= high
   int high = 0;
 };
 
@@ -537,8 +538,7 @@ bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fi
     return false;
   }
   work.fitted.assign(kImportPixels, border & 0xFFFFFFu);
-  if (width % kImportWidth == 0 && height % kImportHeight == 0 &&
-      width / kImportWidth == height / kImportHeight) {
+  if (width % kImportWidth == 0 && height % kImportHeight == 0 && width / kImportWidth == height / kImportHeight) {
     AverageBlocks(pixels, width, width / kImportWidth, work);
     return true;
   }
@@ -549,19 +549,16 @@ bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fi
     const double scale = std::min(kImportWidth / w, kImportHeight / h);
     const int ow = std::clamp(static_cast<int>(std::lround(w * scale)), 1, kImportWidth);
     const int oh = std::clamp(static_cast<int>(std::lround(h * scale)), 1, kImportHeight);
-    ResampleArea(pixels, width, height, 0, 0, w, h, (kImportWidth - ow) / 2, (kImportHeight - oh) / 2, ow, oh,
-                 work);
+    ResampleArea(pixels, width, height, 0, 0, w, h, (kImportWidth - ow) / 2, (kImportHeight - oh) / 2, ow, oh, work);
   } else {
     const double scale = std::max(kImportWidth / w, kImportHeight / h);
     const double cw = std::min(w, kImportWidth / scale), ch = std::min(h, kImportHeight / scale);
-    ResampleArea(pixels, width, height, (w - cw) / 2, (h - ch) / 2, cw, ch, 0, 0, kImportWidth, kImportHeight,
-                 work);
+    ResampleArea(pixels, width, height, (w - cw) / 2, (h - ch) / 2, cw, ch, 0, 0, kImportWidth, kImportHeight, work);
   }
   return true;
 }
 
-void ConvertPicture(const std::uint32_t* picture, const ImportOptions& options, ImportWork& work,
-                    ScreenImage& screen) {
+void ConvertPicture(const std::uint32_t* picture, const ImportOptions& options, ImportWork& work, ScreenImage& screen) {
   const Tables& t = GetTables();
   const int m = MetricIndex(options.metric);
   PreparePoints(picture, m, t, work);
@@ -573,8 +570,8 @@ void ConvertPicture(const std::uint32_t* picture, const ImportOptions& options, 
   }
 }
 
-bool ImportPicture(const std::uint32_t* pixels, int width, int height, const ImportOptions& options,
-                   ImportWork& work, ScreenImage& screen, std::string& error) {
+bool ImportPicture(const std::uint32_t* pixels, int width, int height, const ImportOptions& options, ImportWork& work,
+                   ScreenImage& screen, std::string& error) {
   if (!FitPicture(pixels, width, height, options.fit, options.border, work, error)) return false;
   ConvertPicture(work.fitted.data(), options, work, screen);
   return true;

@@ -110,12 +110,11 @@ bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fi
 
 // Converts 256 x 192 pixels (0xRRGGBB) to a screen by the options' dither,
 // metric and bright rule (the fit and border are not used here).
-void ConvertPicture(const std::uint32_t* picture, const ImportOptions& options, ImportWork& work,
-                    ScreenImage& screen);
+void ConvertPicture(const std::uint32_t* picture, const ImportOptions& options, ImportWork& work, ScreenImage& screen);
 
 // FitPicture, then ConvertPicture.
-bool ImportPicture(const std::uint32_t* pixels, int width, int height, const ImportOptions& options,
-                   ImportWork& work, ScreenImage& screen, std::string& error);
+bool ImportPicture(const std::uint32_t* pixels, int width, int height, const ImportOptions& options, ImportWork& work,
+                   ScreenImage& screen, std::string& error);
 
 // The screen's colours as 256 x 192 pixels (0xRRGGBB), flash ignored.
 void ScreenColours(const ScreenImage& screen, std::vector<std::uint32_t>& out);

@@ -16,8 +16,8 @@ constexpr std::uint16_t ReadLittleEndian16(std::span<const std::uint8_t> bytes, 
 }
 
 constexpr std::uint32_t ReadLittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-         (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
+  return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) | (std::uint32_t(bytes[at + 2]) << 16) |
+         (std::uint32_t(bytes[at + 3]) << 24);
 }
 
 constexpr void WriteLittleEndian16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {

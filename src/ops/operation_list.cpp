@@ -101,30 +101,14 @@ namespace {
 inline void ApplyStep(const OperationStep& step, ScreenImage& screen, ScreenImage& scratch,
                       const ScreenTables& tables) {
   switch (step.kind) {
-    case OperationKind::OptimizeOld:
-      OptimizeOld(screen);
-      break;
-    case OperationKind::OptimizeVortak:
-      OptimizeVortak(screen);
-      break;
-    case OperationKind::Invert:
-      InvertScreen(screen);
-      break;
-    case OperationKind::Contour:
-      FindContour(screen, scratch);
-      break;
-    case OperationKind::Mask:
-      CreateMask(screen, scratch, tables);
-      break;
-    case OperationKind::MirrorHorizontal:
-      MirrorHorizontal(screen, tables);
-      break;
-    case OperationKind::MirrorVertical:
-      MirrorVertical(screen, tables);
-      break;
-    case OperationKind::Byte:
-      ApplyByteOperation(screen, static_cast<int>(step.byteOperation), step.b1, step.b2);
-      break;
+    case OperationKind::OptimizeOld: OptimizeOld(screen); break;
+    case OperationKind::OptimizeVortak: OptimizeVortak(screen); break;
+    case OperationKind::Invert: InvertScreen(screen); break;
+    case OperationKind::Contour: FindContour(screen, scratch); break;
+    case OperationKind::Mask: CreateMask(screen, scratch, tables); break;
+    case OperationKind::MirrorHorizontal: MirrorHorizontal(screen, tables); break;
+    case OperationKind::MirrorVertical: MirrorVertical(screen, tables); break;
+    case OperationKind::Byte: ApplyByteOperation(screen, static_cast<int>(step.byteOperation), step.b1, step.b2); break;
   }
 }
 

@@ -20,8 +20,7 @@ constexpr bool SharesAfterFlip(std::uint8_t left, std::uint8_t cell) {
 void OptimizeOld(ScreenImage& screen) {
   for (int r = 0; r < 24; ++r) {
     for (int c = 1; c < 32; ++c) {
-      if (SharesAfterFlip(screen[AttributeOffset(c - 1, r)], screen[AttributeOffset(c, r)]))
-        FlipCell(screen, c, r);
+      if (SharesAfterFlip(screen[AttributeOffset(c - 1, r)], screen[AttributeOffset(c, r)])) FlipCell(screen, c, r);
     }
   }
 }

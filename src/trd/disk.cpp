@@ -20,7 +20,6 @@ std::string TrackAndSector(int track, int sector) {
   return "track " + std::to_string(track) + ", sector " + std::to_string(sector);
 }
 
-
 // The sectors an entry's length needs, rounded up.
 int SectorsForLength(std::uint16_t length) { return (length + 255) / 256; }
 
@@ -46,16 +45,11 @@ bool ReadTrdDiskInfo(std::span<const std::uint8_t> image, TrdDiskInfo& info) {
 
 TrdDiskGeometry TrdGeometryForType(std::uint8_t diskType) {
   switch (diskType) {
-    case 0x16:
-      return {80, 2};
-    case 0x17:
-      return {40, 2};
-    case 0x18:
-      return {80, 1};
-    case 0x19:
-      return {40, 1};
-    default:
-      return {};
+    case 0x16: return {80, 2};
+    case 0x17: return {40, 2};
+    case 0x18: return {80, 1};
+    case 0x19: return {40, 1};
+    default: return {};
   }
 }
 
@@ -182,7 +176,8 @@ bool FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view s
   // the text before it as a name with that type.
   const std::string_view wholeName = TrimTrailingBlanks(selector);
   const bool typed = selector.size() >= 3 && selector[selector.size() - 2] == '.';
-  const std::string_view typedName = typed ? TrimTrailingBlanks(selector.substr(0, selector.size() - 2)) : std::string_view();
+  const std::string_view typedName =
+      typed ? TrimTrailingBlanks(selector.substr(0, selector.size() - 2)) : std::string_view();
   std::vector<int> found;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const TrdCatalogueEntry& e = entries[i];

@@ -35,9 +35,9 @@ constexpr int kScreens = 3;
 
 struct BatchPath {
   const char* name;
-  std::vector<std::string> args;        // "@" stands for the run's folder
-  std::vector<std::string> targets;     // the files written, in the folder
-  std::vector<std::string> absentFirst; // targets that do not exist before the run
+  std::vector<std::string> args;         // "@" stands for the run's folder
+  std::vector<std::string> targets;      // the files written, in the folder
+  std::vector<std::string> absentFirst;  // targets that do not exist before the run
 };
 
 const std::vector<BatchPath>& BatchPaths() {
@@ -186,8 +186,7 @@ TEST(CliBatchWriteFaults, TemporaryFilesOfAKilledRunGoWithTheNextRunIntoTheFolde
   const std::vector<std::string> others = {".kelmarin-0123abcd.tmp", "notes.tmp"};
   for (const std::string& name : others) WriteBytes(dir.file("out/" + name), Bytes(5, 1));
   const int firstRename = testing::PointsOf(calls, WriteCall::Rename).front();
-  const testing::ChildOutcome killed =
-      testing::RunInjected({firstRename, 0, false}, [&] { return RunCli(path, dir); });
+  const testing::ChildOutcome killed = testing::RunInjected({firstRename, 0, false}, [&] { return RunCli(path, dir); });
   ASSERT_TRUE(killed.stopped);
   ASSERT_EQ(testing::TemporaryFilesIn(dir.path() / "out").size(), std::size_t{kScreens} + 1);
 
@@ -243,7 +242,8 @@ TEST(CliBatchWriteFaults, ManyEntriesOfOneImageRewriteItOnce) {
   const Bytes start = ReadBytes(dir.file("d.trd"));
   const auto entryScreen = [&](const Bytes& bytes, int k) {
     const std::size_t at = 16 * 256 + std::size_t(k) * kScreenSectors * 256;  // added from track 1 on
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + kScreenSize));
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + kScreenSize));
   };
   for (int k = 0; k < kScreens; ++k) ASSERT_EQ(entryScreen(start, k), Screen(k));
 

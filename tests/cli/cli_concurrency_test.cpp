@@ -191,8 +191,8 @@ TEST(CliConcurrentWriters, EveryPairEndsWithBothChangesOrOneRefusedAndASoundImag
         refused += outcomes[0].status != 0 || outcomes[1].status != 0 ? 1 : 0;
         if (::testing::Test::HasFailure()) return;
       }
-      std::printf("[ trials   ] %s and %s: %d with both changes, %d with one refused\n", first.name, second.name,
-                  both, refused);
+      std::printf("[ trials   ] %s and %s: %d with both changes, %d with one refused\n", first.name, second.name, both,
+                  refused);
     }
   }
 }

@@ -17,8 +17,8 @@
 namespace kelmarin::testing {
 namespace {
 
-const char* const kOperationNames[] = {"optimize-old", "optimize-vortak", "invert", "contour", "mask",
-                                       "mirror-h", "mirror-v", "replace:B1:B2", "xor:B2", "both:B1:B2"};
+const char* const kOperationNames[] = {"optimize-old", "optimize-vortak", "invert",        "contour", "mask",
+                                       "mirror-h",     "mirror-v",        "replace:B1:B2", "xor:B2",  "both:B1:B2"};
 
 TEST(CliConventions, VersionPrintsTheProjectVersion) {
   const CliResult r = RunCli({"--version"});
@@ -107,9 +107,8 @@ TEST(CliConventions, OperandsAreTakenInTheEditorsFormsAndNothingElse) {
     const char* operation;
     const char* named;  // what the message quotes
   };
-  for (const Refused c : {Refused{"xor:zz", "\"zz\""}, Refused{"xor:12abc", "\"12abc\""},
-                          Refused{"xor:300", "\"300\""}, Refused{"replace:1:", "\"\""},
-                          Refused{"ink:$:1", "\"$\""}, Refused{"12abc", "\"12abc\""}}) {
+  for (const Refused c : {Refused{"xor:zz", "\"zz\""}, Refused{"xor:12abc", "\"12abc\""}, Refused{"xor:300", "\"300\""},
+                          Refused{"replace:1:", "\"\""}, Refused{"ink:$:1", "\"$\""}, Refused{"12abc", "\"12abc\""}}) {
     const CliResult r = RunCli({"apply", c.operation, dir.file("p.scr"), "-o", dir.file("o.scr")});
     EXPECT_EQ(r.status, 2) << c.operation;
     EXPECT_NE(r.err.find(c.named), std::string::npos) << c.operation << ": " << r.err;
@@ -167,7 +166,8 @@ TEST(CliConventions, AFileWhereTheOperationsBelongSaysTheListIsMissing) {
   WriteBytes(dir.file("evo_river.scr"), ToBytes(PatternScreen(45)));
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"apply", dir.file("evo_river.scr"), "-o", dir.file("out/")},
-        std::vector<std::string>{"apply", dir.file("evo_river.scr"), dir.file("evo_river.scr"), "-o", dir.file("out/")}}) {
+        std::vector<std::string>{"apply", dir.file("evo_river.scr"), dir.file("evo_river.scr"), "-o",
+                                 dir.file("out/")}}) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("the operation list is missing"), std::string::npos) << r.err;
@@ -216,8 +216,7 @@ TEST(CliConventions, InfoNamesItsVerdictAndShowsNamesSafely) {
 bool HoldsControl(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
-    if ((u < 32 && u != '\n') || u == 127 || (u >= 0x80 && u <= 0x9F && (i == 0 || text[i - 1] != '\xC2')))
-      return true;
+    if ((u < 32 && u != '\n') || u == 127 || (u >= 0x80 && u <= 0x9F && (i == 0 || text[i - 1] != '\xC2'))) return true;
     if (u == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
   }
   return false;
@@ -230,7 +229,10 @@ TEST(CliConventions, InfoJsonHoldsEveryNameAndReasonAsValidText) {
   TempDir dir;
   // A cut image whose only entry has a hostile name and runs past the end.
   Bytes cut = BlankTrdImage();
-  AppendTrdFile(cut, "\xFF\x9B\x01\xC2\x9B\x80" "ab", 'C', 16384, 6912, 27, ToBytes(PatternScreen(5)));
+  AppendTrdFile(cut,
+                "\xFF\x9B\x01\xC2\x9B\x80"
+                "ab",
+                'C', 16384, 6912, 27, ToBytes(PatternScreen(5)));
   cut.resize(8192);
   WriteBytes(dir.file("t.trd"), cut);
   WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(5)));
@@ -268,24 +270,36 @@ TEST(CliConventions, InfoJsonHoldsEveryNameAndReasonAsValidText) {
 // and in every message; other UTF-8 stays as typed.
 TEST(CliConventions, C1ControlsInNamesAreEscapedInReportsAndMessages) {
   TempDir dir;
-  const std::string utf8 = dir.file("a\xC2\x9B" "31m\xC3\xA9.scr");  // U+009B, then e acute
-  const std::string latin1 = dir.file("b\x9B" "31m.scr");
+  const std::string utf8 = dir.file(
+      "a\xC2\x9B"
+      "31m\xC3\xA9.scr");  // U+009B, then e acute
+  const std::string latin1 = dir.file(
+      "b\x9B"
+      "31m.scr");
   WriteBytes(utf8, ToBytes(PatternScreen(6)));
   WriteBytes(latin1, ToBytes(PatternScreen(6)));
   const CliResult info = RunCli({"info", utf8, latin1});
   ASSERT_EQ(info.status, 0) << info.err;
-  EXPECT_NE(info.out.find("a\\xC2\\x9B" "31m\xC3\xA9.scr: screen file"), std::string::npos) << info.out;
-  EXPECT_NE(info.out.find("b\\x9B" "31m.scr: screen file"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("a\\xC2\\x9B"
+                          "31m\xC3\xA9.scr: screen file"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("b\\x9B"
+                          "31m.scr: screen file"),
+            std::string::npos)
+      << info.out;
   EXPECT_FALSE(HoldsControl(info.out)) << info.out;
 
   // JSON writes C1 characters as \u00XX, as it does C0 ones: the same text,
   // safe on a terminal. A catalogue byte 0x9B is the character U+009B.
   Bytes image = BlankTrdImage();
-  AppendTrdFile(image, "p\x9B" "1", 'C', 16384, 6912, 27, ToBytes(PatternScreen(6)));
+  AppendTrdFile(image,
+                "p\x9B"
+                "1",
+                'C', 16384, 6912, 27, ToBytes(PatternScreen(6)));
   WriteBytes(dir.file("c.trd"), image);
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"info", "--json", utf8, dir.file("c.trd")},
-        std::vector<std::string>{"trd", "list", "--json", dir.file("c.trd")}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"info", "--json", utf8, dir.file("c.trd")},
+                                               std::vector<std::string>{"trd", "list", "--json", dir.file("c.trd")}}) {
     const CliResult json = RunCli(args);
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_FALSE(HoldsControl(json.out)) << json.out;
@@ -298,13 +312,27 @@ TEST(CliConventions, C1ControlsInNamesAreEscapedInReportsAndMessages) {
     }
   }
 
-  const CliResult missing = RunCli({"render", dir.file("gone\xC2\x9B" "2J.scr"), "-o", dir.file("x.png")});
+  const CliResult missing = RunCli({"render",
+                                    dir.file("gone\xC2\x9B"
+                                             "2J.scr"),
+                                    "-o", dir.file("x.png")});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("gone\\xC2\\x9B" "2J.scr"), std::string::npos) << missing.err;
-  const CliResult usage = RunCli({"apply", "x\x9B" "2J", dir.file("p.scr"), "-o", dir.file("y.scr")});
+  EXPECT_NE(missing.err.find("gone\\xC2\\x9B"
+                             "2J.scr"),
+            std::string::npos)
+      << missing.err;
+  const CliResult usage = RunCli({"apply",
+                                  "x\x9B"
+                                  "2J",
+                                  dir.file("p.scr"), "-o", dir.file("y.scr")});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("x\\x9B" "2J"), std::string::npos) << usage.err;
-  const CliResult parse = RunCli({"info", "--\xC2\x9B" "2J"});
+  EXPECT_NE(usage.err.find("x\\x9B"
+                           "2J"),
+            std::string::npos)
+      << usage.err;
+  const CliResult parse = RunCli({"info",
+                                  "--\xC2\x9B"
+                                  "2J"});
   EXPECT_EQ(parse.status, 2);
   for (const CliResult& r : {missing, usage, parse}) EXPECT_FALSE(HoldsControl(r.err)) << r.err;
 }

@@ -137,12 +137,16 @@ TEST(CliTrd, AddAndPutRefuseWithTheReasonAndLeaveTheImageAsItWas) {
       {{"trd", "add", dir.file("full.trd"), dir.file("s.scr")}, "full.trd", "the disk is full: 6 free sectors"},
       {{"trd", "add", dir.file("many.trd"), dir.file("s.scr")}, "many.trd", "the catalogue is full (128 files)"},
       {{"trd", "add", dir.file("cut.trd"), dir.file("s.scr")}, "cut.trd", "runs past the end of the image"},
-      {{"trd", "add", dir.file("d.trd"), dir.file("s.scr"), "--name", "pic"}, "d.trd", "a file \"pic.C\" exists already"},
+      {{"trd", "add", dir.file("d.trd"), dir.file("s.scr"), "--name", "pic"},
+       "d.trd",
+       "a file \"pic.C\" exists already"},
       {{"trd", "add", dir.file("d.trd"), dir.file("missing.scr")}, "d.trd", "missing.scr: no such file"},
       {{"trd", "put", dir.file("d.trd"), "small", dir.file("s.scr")}, "d.trd", "has 2 sectors; a screen needs 27"},
       {{"trd", "put", dir.file("d.trd"), "nothing", dir.file("s.scr")}, "d.trd", ":nothing: no entry is named"},
       {{"trd", "put", dir.file("d.trd"), "#7", dir.file("s.scr")}, "d.trd", "no entry #7; the catalogue holds 3"},
-      {{"trd", "put", dir.file("d.trd"), "pic", dir.file("d.trd")}, "d.trd", "is a disk image; name one of its entries"},
+      {{"trd", "put", dir.file("d.trd"), "pic", dir.file("d.trd")},
+       "d.trd",
+       "is a disk image; name one of its entries"},
       {{"trd", "put", dir.file("cut.trd"), "pic", dir.file("s.scr")}, "cut.trd", "runs past the end of the image"},
       {{"trd", "list", dir.file("s.scr")}, "s.scr", "is a screen file, not a disk image"},
       {{"trd", "get", dir.file("d.trd"), "boot.C", "-o", dir.file("x.scr")}, "d.trd", "no entry is named \"boot.C\""},
@@ -187,14 +191,17 @@ TEST(CliTrd, AddRefusesAFileNameTheCatalogueCannotHold) {
   TempDir dir;
   WriteBytes(dir.file("d.trd"), BlankTrdImage());
   const std::string control = dir.file("ctl\x01x.scr");
-  const std::string c1 = dir.file("c1\xC2\x9B" "x.scr");
+  const std::string c1 = dir.file(
+      "c1\xC2\x9B"
+      "x.scr");
   const std::string accented = dir.file("caf\xC3\xA9.scr");
   const std::string cutBefore = dir.file("longname\x1B.scr");  // the control is past the 8 kept
   for (const std::string& path : {control, c1, accented, cutBefore}) WriteBytes(path, ToBytes(PatternScreen(4)));
   const CliResult r = RunCli({"trd", "add", dir.file("d.trd"), control, c1, accented, cutBefore});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errLines(), 3) << r.err;
-  EXPECT_NE(r.err.find("ctl\\x01x.scr: not added to " + dir.file("d.trd") + ": its name \"ctl\\x01x\" holds a "
+  EXPECT_NE(r.err.find("ctl\\x01x.scr: not added to " + dir.file("d.trd") +
+                       ": its name \"ctl\\x01x\" holds a "
                        "character that is not one byte in the catalogue; give --name"),
             std::string::npos)
       << r.err;
@@ -230,9 +237,11 @@ TEST(CliTrd, OneScreenRefusedTheOthersStillAdded) {
   WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(4)));
   WriteBytes(dir.file("pic.scr"), ToBytes(PatternScreen(5)));
   WriteBytes(dir.file("b.scr"), ToBytes(PatternScreen(6)));
-  const CliResult r = RunCli({"trd", "add", dir.file("d.trd"), dir.file("a.scr"), dir.file("pic.scr"), dir.file("b.scr")});
+  const CliResult r =
+      RunCli({"trd", "add", dir.file("d.trd"), dir.file("a.scr"), dir.file("pic.scr"), dir.file("b.scr")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(dir.file("pic.scr") + ": not added to " + dir.file("d.trd") + ": a file \"pic.C\" exists already"),
+  EXPECT_NE(r.err.find(dir.file("pic.scr") + ": not added to " + dir.file("d.trd") +
+                       ": a file \"pic.C\" exists already"),
             std::string::npos)
       << r.err;
   const QJsonArray rows = ListJson("trd", dir.file("d.trd"))["catalogue"].toArray();
@@ -326,8 +335,10 @@ TEST(CliTrd, CorpusImagesTakeScreensOutAndIn) {
       continue;
     }
     ASSERT_EQ(r.status, 0) << name << ": " << r.err;
-    const QJsonArray oldRows = QJsonDocument::fromJson(QByteArray::fromStdString(
-                                   RunCli({"trd", "list", "--json", path.string()}).out)).object()["catalogue"].toArray();
+    const QJsonArray oldRows =
+        QJsonDocument::fromJson(QByteArray::fromStdString(RunCli({"trd", "list", "--json", path.string()}).out))
+            .object()["catalogue"]
+            .toArray();
     const QJsonArray rows = ListJson("trd", copy)["catalogue"].toArray();
     ASSERT_EQ(rows.size(), oldRows.size() + 1) << name;
     for (qsizetype i = 0; i < oldRows.size(); ++i) {
@@ -415,7 +426,8 @@ TEST(CliScl, ListAndGetFromBuiltAndCorpusArchives) {
   const QJsonArray rows = ListJson("scl", CorpusFile("scl", "evo_xnx.scl"))["catalogue"].toArray();
   ASSERT_EQ(rows.size(), 4);
   EXPECT_EQ(rows[0]["sectors"].toInt(), 255);
-  const CliResult noScreens = RunCli({"scl", "get", CorpusFile("scl", "exolon_38.scl"), "--screens", "-o", dir.file("x")});
+  const CliResult noScreens =
+      RunCli({"scl", "get", CorpusFile("scl", "exolon_38.scl"), "--screens", "-o", dir.file("x")});
   EXPECT_EQ(noScreens.status, 1);
   EXPECT_NE(noScreens.err.find("holds no entry of 6912 bytes"), std::string::npos);
 }

@@ -1,10 +1,10 @@
 // The write paths on a real full file system and under a real file-size
 // limit, end to end: the built kelmarin-cli, and the editor's Save As through
 // the core. A file is then old or new, and no temporary file is left.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "editor/editor.h"
 #include "cli_runner.h"
+#include "editor/editor.h"
 #include "editor/save.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injection.h"
@@ -169,7 +169,8 @@ TEST(FileSizeLimit, AWriteOverTheLimitIsReportedAndLeavesTheOldFileAndNoTemporar
   EXPECT_NE(add.err.find("cannot be written: File too large; no screen was added"), std::string::npos) << add.err;
   EXPECT_EQ(ReadBytes(dir.file("disk.trd")), image);
 
-  const CliResult convert = RunCliLimited({"convert", dir.file("in.scr"), "-o", dir.file("out.$c")}, 4096, capture.path());
+  const CliResult convert =
+      RunCliLimited({"convert", dir.file("in.scr"), "-o", dir.file("out.$c")}, 4096, capture.path());
   EXPECT_EQ(convert.status, 1);
   EXPECT_NE(convert.err.find("cannot be written: File too large"), std::string::npos) << convert.err;
   EXPECT_EQ(ReadBytes(dir.file("out.$c")), Bytes(96, 0xAB));

@@ -2,8 +2,8 @@
 // and standard input, into a file or a folder; bad pictures one line each.
 #include "cli_runner.h"
 #include "display/picture.h"
-#include "import/image_fixtures.h"
 #include "import/image_file.h"
+#include "import/image_fixtures.h"
 #include "import/screen_import.h"
 
 namespace kelmarin::testing {
@@ -74,7 +74,8 @@ TEST(CliImport, TheOptionsReachTheImporter) {
        {ImportFit::Fill, ImportDither::Ordered, ImportMetric::Rgb, ImportBright::Off, 0}},
       {{"--fit", "stretch", "--dither", "diffusion", "--bright", "on"},
        {ImportFit::Stretch, ImportDither::Diffusion, ImportMetric::Perceptual, ImportBright::On, 0}},
-      {{"--border", "1", "--metric", "rgb"}, {ImportFit::Fit, ImportDither::None, ImportMetric::Rgb, ImportBright::PerCell, blue}},
+      {{"--border", "1", "--metric", "rgb"},
+       {ImportFit::Fit, ImportDither::None, ImportMetric::Rgb, ImportBright::PerCell, blue}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"import", dir.file("photo.png"), "-o", dir.file("out.scr")};
@@ -100,7 +101,7 @@ TEST(CliImport, StandardInputAndManyPicturesIntoAFolder) {
 
   const CliResult many =
       RunCli({"import", dir.file("a.png"), "-", dir.file("b.pic"), "-o", dir.file("out"), "--to", "hobeta"},
-                      dir.file("b.pic"));
+             dir.file("b.pic"));
   ASSERT_EQ(many.status, 0) << many.err;
   EXPECT_EQ(FolderListing(dir.path() / "out"), (std::vector<std::string>{"a.$c", "b.$c", "stdin.$c"}));
   EXPECT_EQ(ColoursOf(ToScreen(ReadBytes(dir.file("out/b.$c")), 17)), ColoursOf(b));
@@ -157,9 +158,12 @@ TEST(CliImport, EachBadPictureFailsOnOneLineAndTheOthersAreStillDone) {
   const std::vector<Case> cases = {
       {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, GIF, JPEG or BMP picture"},
       {"screen.scr", ToBytes(PatternScreen(5)), "not a PNG, GIF, JPEG or BMP picture"},
-      {"cut.png", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)), "the PNG file is damaged or cut short"},
-      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)), "the JPEG file is damaged or cut short"},
-      {"huge.png", PngHeaderOnly(30000, 30000), "the picture is 30000 x 30000 pixels; pictures of up to 40 million pixels are read"},
+      {"cut.png", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)),
+       "the PNG file is damaged or cut short"},
+      {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)),
+       "the JPEG file is damaged or cut short"},
+      {"huge.png", PngHeaderOnly(30000, 30000),
+       "the picture is 30000 x 30000 pixels; pictures of up to 40 million pixels are read"},
   };
   std::vector<std::string> args{"import"};
   for (const Case& c : cases) {
@@ -191,12 +195,12 @@ TEST(CliImport, UsageErrorsWriteNothing) {
   WriteBytes(dir.file("q.png"), PhotoPng(20, 20));
   WriteBytes(dir.file("taken"), {1, 2, 3});
   const std::vector<std::vector<std::string>> cases = {
-      {"import", dir.file("p.png")},                                               // no -o
+      {"import", dir.file("p.png")},                                                // no -o
       {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--dither", "noise"},  // unknown value
       {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--border", "8"},
-      {"import", dir.file("p.png"), "-o", dir.file("x.png")},                      // no screen format
-      {"import", "-", "-", "-o", dir.file("both")},                                // standard input twice
-      {"import", dir.file("p.png"), dir.file("q.png"), "-o", dir.file("taken")},   // a file for several
+      {"import", dir.file("p.png"), "-o", dir.file("x.png")},                     // no screen format
+      {"import", "-", "-", "-o", dir.file("both")},                               // standard input twice
+      {"import", dir.file("p.png"), dir.file("q.png"), "-o", dir.file("taken")},  // a file for several
   };
   for (const auto& args : cases) {
     const CliResult r = RunCli(args);

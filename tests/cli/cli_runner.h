@@ -105,7 +105,8 @@ inline ScreenImage ToScreen(const Bytes& bytes, std::size_t offset = 0) {
 // The names of the files in a folder, sorted; temporary files show too.
 inline std::vector<std::string> FolderListing(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -116,10 +117,10 @@ inline std::string CorpusFile(const std::string& kind, const std::string& name) 
 
 inline bool CorpusPresent() { return std::filesystem::is_directory(CorpusDir() / "scr"); }
 
-#define KELMARIN_REQUIRE_CORPUS_DIR()                                                             \
-  do {                                                                                            \
-    if (!::kelmarin::testing::CorpusPresent())                                                    \
-      GTEST_SKIP() << "corpus folder " << ::kelmarin::testing::CorpusDir() << " is absent";       \
+#define KELMARIN_REQUIRE_CORPUS_DIR()                                                       \
+  do {                                                                                      \
+    if (!::kelmarin::testing::CorpusPresent())                                              \
+      GTEST_SKIP() << "corpus folder " << ::kelmarin::testing::CorpusDir() << " is absent"; \
   } while (0)
 
 }  // namespace kelmarin::testing

@@ -73,17 +73,18 @@ TEST(CliRender, EveryViewAndScaleIsTheRenderersPictureInAFourBitPalette) {
   ScreenImage screen = PatternScreen(13);
   screen[kAttributeStart] = 0xC7;  // a bright flashing cell among the pattern's
   WriteBytes(dir.file("pic.scr"), ToBytes(screen));
-  const std::pair<const char*, PictureView> views[] = {
-      {"normal", PictureView::Normal}, {"ink", PictureView::Ink}, {"paper", PictureView::Paper},
-      {"bitmap", PictureView::Bitmap}};
+  const std::pair<const char*, PictureView> views[] = {{"normal", PictureView::Normal},
+                                                       {"ink", PictureView::Ink},
+                                                       {"paper", PictureView::Paper},
+                                                       {"bitmap", PictureView::Bitmap}};
   PictureWork work;
   Canvas expected;
   for (const auto& [name, view] : views) {
     for (int scale = kMinPictureScale; scale <= kMaxPictureScale; ++scale) {
       for (const bool grid : {false, true}) {
         const std::string png = dir.file("out.png");
-        std::vector<std::string> args{"render", dir.file("pic.scr"), "-o", png, "--view", name, "--scale",
-                                      std::to_string(scale)};
+        std::vector<std::string> args{"render",  dir.file("pic.scr"),  "-o", png, "--view", name,
+                                      "--scale", std::to_string(scale)};
         if (grid) args.push_back("--grid");
         const CliResult r = RunCli(args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -144,14 +145,16 @@ TEST(CliRender, ManyScreensIntoAFolderEachUnderItsOwnName) {
   EXPECT_NE(r.err.find(dir.file("disk.trd") + ":nothing: no entry is named \"nothing\""), std::string::npos) << r.err;
   EXPECT_EQ(FolderListing(dir.path() / "png"), (std::vector<std::string>{"a.png", "b.png", "pic.png"}));
   int w = 0, h = 0;
-  EXPECT_EQ(PngPixels(dir.file("png/b.png"), w, h), EditorViews(PatternScreen(2), ViewMode::Normal, false).colour.pixels);
+  EXPECT_EQ(PngPixels(dir.file("png/b.png"), w, h),
+            EditorViews(PatternScreen(2), ViewMode::Normal, false).colour.pixels);
 }
 
 TEST(CliRender, CorpusEntryAndTheScreenCutOutOfItDrawAlike) {
   KELMARIN_REQUIRE_CORPUS_DIR();
   TempDir dir;
-  ASSERT_EQ(RunCli({"render", CorpusFile("trd", "cc999gfx.trd") + ":hellroad", CorpusFile("scr", "cc999gfx_hellroad.scr"),
-                    CorpusFile("trd", "cc999gfx.trd") + ":#20", "-o", dir.file("out"), "--grid"})
+  ASSERT_EQ(RunCli({"render", CorpusFile("trd", "cc999gfx.trd") + ":hellroad",
+                    CorpusFile("scr", "cc999gfx_hellroad.scr"), CorpusFile("trd", "cc999gfx.trd") + ":#20", "-o",
+                    dir.file("out"), "--grid"})
                 .status,
             0);
   int w = 0, h = 0;
@@ -159,8 +162,9 @@ TEST(CliRender, CorpusEntryAndTheScreenCutOutOfItDrawAlike) {
   EXPECT_EQ(fromImage, PngPixels(dir.file("out/cc999gfx_hellroad.png"), w, h));
   const ScreenImage screen = ToScreen(ReadBytes(CorpusFile("scr", "cc999gfx_hellroad.scr")));
   EXPECT_EQ(fromImage, EditorViews(screen, ViewMode::Normal, true).colour.pixels);
-  EXPECT_EQ(PngPixels(dir.file("out/vfx1.png"), w, h),
-            EditorViews(ToScreen(ReadBytes(CorpusFile("scr", "cc999gfx_vfx1.scr"))), ViewMode::Normal, true).colour.pixels);
+  EXPECT_EQ(
+      PngPixels(dir.file("out/vfx1.png"), w, h),
+      EditorViews(ToScreen(ReadBytes(CorpusFile("scr", "cc999gfx_vfx1.scr"))), ViewMode::Normal, true).colour.pixels);
 }
 
 TEST(CliConvert, PlainAndHobetaBothWaysWithTheEditorsHeaderAndNames) {

@@ -22,12 +22,19 @@ QJsonArray InfoJson(const std::vector<std::string>& files, CliResult* result = n
 }
 
 TEST(CliUsage, EveryCommandHasHelp) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"--help"}, {"info", "--help"}, {"render", "--help"},
-                                             {"convert", "--help"}, {"apply", "--help"}, {"trd", "--help"},
-                                             {"trd", "list", "--help"}, {"trd", "get", "--help"},
-                                             {"trd", "put", "--help"}, {"trd", "add", "--help"},
-                                             {"scl", "--help"}, {"scl", "list", "--help"}, {"scl", "get", "--help"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--help"},
+                                                                                    {"info", "--help"},
+                                                                                    {"render", "--help"},
+                                                                                    {"convert", "--help"},
+                                                                                    {"apply", "--help"},
+                                                                                    {"trd", "--help"},
+                                                                                    {"trd", "list", "--help"},
+                                                                                    {"trd", "get", "--help"},
+                                                                                    {"trd", "put", "--help"},
+                                                                                    {"trd", "add", "--help"},
+                                                                                    {"scl", "--help"},
+                                                                                    {"scl", "list", "--help"},
+                                                                                    {"scl", "get", "--help"}}) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args[0] << " " << (args.size() > 1 ? args[1] : "");
@@ -52,8 +59,8 @@ TEST(CliUsage, ACallNamingACommandBuildsOnlyThatOne) {
     return names;
   };
   for (const std::string& name : all) EXPECT_EQ(built({name, "x.scr"}), std::vector<std::string>{name});
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"--help"}, {"--help", "info"}, {"--version"}, {"inf"}, {"-"}})
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--help"}, {"--help", "info"}, {"--version"}, {"inf"}, {"-"}})
     EXPECT_EQ(built(args), all) << (args.empty() ? "(none)" : args[0]);
   const CliResult help = RunCli({"--help"});
   for (const std::string& name : all) EXPECT_NE(help.out.find("  " + name), std::string::npos) << name;
@@ -133,9 +140,9 @@ TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
   WriteBytes(dir.file("odd.trd"), image);
   WriteBytes(dir.file("arc.scl"), SclArchiveBytes({{"splash", 'C', 16384, 6912, ToBytes(screen)}}));
 
-  const QJsonArray reports = InfoJson({dir.file("pic.scr"), dir.file("pic.$c"), dir.file("bad.$c"),
-                                       dir.file("disk.trd"), dir.file("odd.trd"), dir.file("arc.scl"),
-                                       dir.file("disk.trd") + ":pic", dir.file("arc.scl") + ":#0"});
+  const QJsonArray reports =
+      InfoJson({dir.file("pic.scr"), dir.file("pic.$c"), dir.file("bad.$c"), dir.file("disk.trd"), dir.file("odd.trd"),
+                dir.file("arc.scl"), dir.file("disk.trd") + ":pic", dir.file("arc.scl") + ":#0"});
   ASSERT_EQ(reports.size(), 8);
   const QJsonObject plain = reports[0].toObject();
   EXPECT_EQ(plain["format"].toString(), "screen");
@@ -215,11 +222,10 @@ TEST(CliInfo, AFailingFileIsNamedAndTheOthersStillReported) {
                                       &r);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.errLines(), 5) << r.err;
-  for (const std::string& line :
-       {dir.file("short.scr") + ": is not a screen, Hobeta, TRD or SCL file (100 bytes)",
-        dir.file("missing.scr") + ": no such file", dir.file("folder") + ": is a folder",
-        dir.file("tiny.$c") + ": is 10 bytes, too short for a Hobeta header",
-        dir.file("good.scr") + ":#0: is a screen file, not a disk image"})
+  for (const std::string& line : {dir.file("short.scr") + ": is not a screen, Hobeta, TRD or SCL file (100 bytes)",
+                                  dir.file("missing.scr") + ": no such file", dir.file("folder") + ": is a folder",
+                                  dir.file("tiny.$c") + ": is 10 bytes, too short for a Hobeta header",
+                                  dir.file("good.scr") + ":#0: is a screen file, not a disk image"})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
   ASSERT_EQ(reports.size(), 6);
   EXPECT_EQ(reports[2]["format"].toString(), "screen");

@@ -55,10 +55,19 @@ const std::vector<CliPath>& CliPaths() {
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
       {"apply --in-place of a disk-image entry", {"apply", "invert", "@/disk.trd:pic", "--in-place"}, "disk.trd", true},
       {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", true},
-      {"trd add", {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"}, "disk.trd", true, false,
-       "; no screen was added", true},
-      {"trd add in a folder that takes no new file", {"trd", "add", "@/disk.trd", "@/in.scr", "--name", "NEWPIC"},
-       "disk.trd", true, true, "; no screen was added"},
+      {"trd add",
+       {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
+       "disk.trd",
+       true,
+       false,
+       "; no screen was added",
+       true},
+      {"trd add in a folder that takes no new file",
+       {"trd", "add", "@/disk.trd", "@/in.scr", "--name", "NEWPIC"},
+       "disk.trd",
+       true,
+       true,
+       "; no screen was added"},
   };
   return paths;
 }
@@ -126,8 +135,8 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
         const std::string context = testing::Describe(injection, fault, calls);
         const testing::ChildOutcome outcome = testing::RunInjected(injection, [&] { return RunCli(path, dir); });
         const Bytes bytes = ReadBytes(dir.file(path.target));
-        const bool inPlace = path.inPlaceWhenNoNewFile && calls[static_cast<std::size_t>(point) - 1] == WriteCall::Create &&
-                             !outcome.stopped;
+        const bool inPlace = path.inPlaceWhenNoNewFile &&
+                             calls[static_cast<std::size_t>(point) - 1] == WriteCall::Create && !outcome.stopped;
         const bool fresh = point > commit || inPlace;
         if (path.noNewFile && !fresh) {
           // The old catalogue, with at most new data in the old free space.
@@ -155,13 +164,16 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
         EXPECT_TRUE(Contains(outcome.report, std::strerror(fault.error))) << context << ": " << outcome.report;
         if (path.noNewFile) {
           const bool dataWritten = point > firstWrite;
-          const char* expected = fresh          ? "; the screens are in the catalogue, which may not have reached the disk"
-                                 : dataWritten ? "; its free sectors were written, but no screen was added to the catalogue"
-                                               : "; no screen was added";
-          EXPECT_TRUE(Contains(outcome.report, std::string("cannot be written: ") + std::strerror(fault.error) + expected))
+          const char* expected = fresh ? "; the screens are in the catalogue, which may not have reached the disk"
+                                 : dataWritten
+                                     ? "; its free sectors were written, but no screen was added to the catalogue"
+                                     : "; no screen was added";
+          EXPECT_TRUE(
+              Contains(outcome.report, std::string("cannot be written: ") + std::strerror(fault.error) + expected))
               << context << ": " << outcome.report;
         } else if (fresh) {
-          EXPECT_TRUE(Contains(outcome.report, "was written, but its folder could not be synced")) << context << ": " << outcome.report;
+          EXPECT_TRUE(Contains(outcome.report, "was written, but its folder could not be synced"))
+              << context << ": " << outcome.report;
           EXPECT_FALSE(Contains(outcome.report, "no screen was added")) << context;
         } else {
           EXPECT_TRUE(Contains(outcome.report, "cannot be written: ")) << context << ": " << outcome.report;
@@ -181,7 +193,8 @@ TEST(TrdAdditionInPlace, TheCatalogueAndTheDiskInfoGoInOneWriteOfWholeSectors) {
   for (const int files : {0, 20, 100}) {
     SCOPED_TRACE(std::to_string(files) + " files before");
     Bytes before = testing::BlankTrdImage();
-    for (int k = 0; k < files; ++k) testing::AppendTrdFile(before, "f" + std::to_string(k), 'B', 0, 256, 1, Bytes(256, 3));
+    for (int k = 0; k < files; ++k)
+      testing::AppendTrdFile(before, "f" + std::to_string(k), 'B', 0, 256, 1, Bytes(256, 3));
     Bytes after = before;
     int index = -1;
     std::string error;
@@ -194,7 +207,8 @@ TEST(TrdAdditionInPlace, TheCatalogueAndTheDiskInfoGoInOneWriteOfWholeSectors) {
     const std::uint64_t entrySector = std::uint64_t(files) * 16 / 256 * 256;
     EXPECT_EQ(patches[1].offset, entrySector);
     EXPECT_EQ(patches[1].offset + patches[1].bytes.size(), 9u * 256);  // through the disk info sector
-    EXPECT_TRUE(std::equal(patches[1].bytes.begin(), patches[1].bytes.end(), after.begin() + std::ptrdiff_t(entrySector)));
+    EXPECT_TRUE(
+        std::equal(patches[1].bytes.begin(), patches[1].bytes.end(), after.begin() + std::ptrdiff_t(entrySector)));
   }
   // A change inside a file of the old catalogue is no addition.
   Bytes before = testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 1));

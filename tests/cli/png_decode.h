@@ -16,8 +16,8 @@ struct DecodedPng {
   bool ok = false;
   int width = 0;
   int height = 0;
-  int bitDepth = 0;   // from the header
-  int colourType = 0; // PNG_COLOR_TYPE_*
+  int bitDepth = 0;    // from the header
+  int colourType = 0;  // PNG_COLOR_TYPE_*
   std::vector<std::uint32_t> pixels;
 };
 

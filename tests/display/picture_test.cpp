@@ -78,10 +78,10 @@ TEST(Picture, TheGridCoversTheFirstColumnAndRowOfEveryCellAtEachScale) {
 
 TEST(Picture, FlashPhaseOneExchangesInkAndPaperOfFlashingCellsAsTheViewShowsThem) {
   ScreenImage screen{};
-  screen[PixelByteOffset(0, 0)] = 0x80;   // pixel (0,0) set in cell (0,0)
-  screen[PixelByteOffset(8, 0)] = 0x80;   // pixel (8,0) set in cell (1,0)
-  screen[AttributeOffset(0, 0)] = 0x8A;   // flash, paper 1, ink 2
-  screen[AttributeOffset(1, 0)] = 0x0A;   // the same without flash
+  screen[PixelByteOffset(0, 0)] = 0x80;  // pixel (0,0) set in cell (0,0)
+  screen[PixelByteOffset(8, 0)] = 0x80;  // pixel (8,0) set in cell (1,0)
+  screen[AttributeOffset(0, 0)] = 0x8A;  // flash, paper 1, ink 2
+  screen[AttributeOffset(1, 0)] = 0x0A;  // the same without flash
   const std::uint32_t red = SpectrumColour(2, false, 127);
   const std::uint32_t blue = SpectrumColour(1, false, 127);
   const std::uint32_t black = SpectrumColour(0, false, 127);

@@ -21,8 +21,8 @@ constexpr std::uint32_t kBlue = Rgb(0, 0, 255);
 
 // A deliberately slow renderer written straight from the pixel rules, one
 // canvas pixel at a time, to hold the fast one to.
-std::uint32_t ReferencePixel(const ScreenImage& s, bool colourView, ViewMode mode, bool grid, int col,
-                             int row, int cx, int cy) {
+std::uint32_t ReferencePixel(const ScreenImage& s, bool colourView, ViewMode mode, bool grid, int col, int row, int cx,
+                             int cy) {
   if (grid && (cx % 16 == 0 || cy % 16 == 0)) return kBlue;
   const int x = cx / 2, y = cy / 2;
   const bool set = (s[PixelByteOffset(x, y)] >> (7 - x % 8)) & 1;
@@ -52,10 +52,10 @@ TEST(SpectrumColourTest, LevelsFollowTheColourBits) {
     int level;
     std::uint32_t rgb;
   };
-  const Case cases[] = {{0, false, 127, Rgb(0, 0, 0)},       {1, false, 127, Rgb(0, 0, 127)},
-                        {2, true, 127, Rgb(255, 0, 0)},      {3, false, 127, Rgb(127, 0, 127)},
-                        {4, true, 127, Rgb(0, 255, 0)},      {5, false, 127, Rgb(0, 127, 127)},
-                        {6, false, 192, Rgb(192, 192, 0)},   {7, false, 127, Rgb(127, 127, 127)},
+  const Case cases[] = {{0, false, 127, Rgb(0, 0, 0)},     {1, false, 127, Rgb(0, 0, 127)},
+                        {2, true, 127, Rgb(255, 0, 0)},    {3, false, 127, Rgb(127, 0, 127)},
+                        {4, true, 127, Rgb(0, 255, 0)},    {5, false, 127, Rgb(0, 127, 127)},
+                        {6, false, 192, Rgb(192, 192, 0)}, {7, false, 127, Rgb(127, 127, 127)},
                         {7, true, 192, Rgb(255, 255, 255)}};
   for (const Case& c : cases) EXPECT_EQ(SpectrumColour(c.colour, c.bright, c.level), c.rgb) << c.colour;
 }
@@ -67,8 +67,10 @@ TEST(RenderEditorViewsTest, MatchesThePixelRulesInEveryModeWithGridAndCursor) {
     bool grid;
     int col, row;
   };
-  const Case cases[] = {{1, ViewMode::Normal, false, -1, -1}, {2, ViewMode::Ink, true, 0, 0},
-                        {3, ViewMode::Paper, false, 31, 23},  {4, ViewMode::Normal, true, 17, 9},
+  const Case cases[] = {{1, ViewMode::Normal, false, -1, -1},
+                        {2, ViewMode::Ink, true, 0, 0},
+                        {3, ViewMode::Paper, false, 31, 23},
+                        {4, ViewMode::Normal, true, 17, 9},
                         {5, ViewMode::Ink, false, 5, 20}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);

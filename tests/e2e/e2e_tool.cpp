@@ -327,9 +327,8 @@ QPoint FirstRowInList() {
   for (std::size_t i = 0; i < kTrdListColumns.size(); ++i)
     list.header()->resizeSection(static_cast<int>(i), kTrdListColumns[i].width);
   list.setFixedSize(layout.width, layout.height);
-  auto* row = new QTreeWidgetItem(QStringList{QStringLiteral("LOADING"), QStringLiteral("C"),
-                                              QStringLiteral("16384"), QStringLiteral("6912"),
-                                              QStringLiteral("1"), QStringLiteral("0")});
+  auto* row = new QTreeWidgetItem(QStringList{QStringLiteral("LOADING"), QStringLiteral("C"), QStringLiteral("16384"),
+                                              QStringLiteral("6912"), QStringLiteral("1"), QStringLiteral("0")});
   list.addTopLevelItem(row);
   list.setAttribute(Qt::WA_DontShowOnScreen);
   list.show();

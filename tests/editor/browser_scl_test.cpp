@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,9 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 Bytes EntryBytes(const Bytes& bytes, const SclArchive& archive, std::size_t index) {
   const std::size_t from = archive.dataOffsets[index];
   const std::size_t to = std::min(bytes.size(), from + std::size_t(archive.entries[index].sectors) * 256);
-  return from < to ? Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to))
-                   : Bytes{};
+  return from < to
+             ? Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to))
+             : Bytes{};
 }
 
 std::vector<std::size_t> Differences(const Bytes& a, const Bytes& b) {
@@ -106,8 +107,8 @@ TEST_F(SclBrowser, RowsShowTheSixColumnsWithTheFirstSectorOfTheDataAndNoTrack) {
   EXPECT_EQ(toolkit.rows, all);
   // The last entry is a screen's length in 26 sectors: the check says so.
   ASSERT_EQ(toolkit.messages.size(), 2u);
-  EXPECT_EQ(toolkit.messages[1].text, "SCL archive is damaged!\n" + path +
-                                          "\nentry #3 \"short.C\" is 6912 bytes long but has only 26 sectors");
+  EXPECT_EQ(toolkit.messages[1].text,
+            "SCL archive is damaged!\n" + path + "\nentry #3 \"short.C\" is 6912 bytes long but has only 26 sectors");
 
   // Read as a disk catalogue, the same file would have shown "SINCLAIR" rows.
   for (const Row& row : toolkit.rows) EXPECT_NE(row[0].substr(0, 4), "SINC");
@@ -175,13 +176,22 @@ TEST_F(SclBrowser, ADamagedArchiveIsListedAsFarAsItGoesAndSaidSoOnce) {
   };
   const Case cases[] = {
       {"wrong checksum", wrongSum, {"boot    ", "splash  ", "code    ", "short   "}, "differs from the sum"},
-      {"8 bytes after the data", eightTrailing, {"boot    ", "splash  ", "code    ", "short   "},
+      {"8 bytes after the data",
+       eightTrailing,
+       {"boot    ", "splash  ", "code    ", "short   "},
        "differs from the sum"},
-      {"count larger than the headers", countTooLarge, {"one     ", "two     "},
+      {"count larger than the headers",
+       countTooLarge,
+       {"one     ", "two     "},
        "it ends inside its 5 file headers; 2 of them are whole"},
-      {"cut inside a header", cutInHeader, {"boot    ", "splash  "},
+      {"cut inside a header",
+       cutInHeader,
+       {"boot    ", "splash  "},
        "it ends inside its 4 file headers; 2 of them are whole"},
-      {"data past the end", dataCut, {"boot    ", "splash  ", "code    ", "short   "}, "the data of its 4 files ends at"},
+      {"data past the end",
+       dataCut,
+       {"boot    ", "splash  ", "code    ", "short   "},
+       "the data of its 4 files ends at"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,8 +273,8 @@ TEST_F(SclBrowser, SaveRefusesAnArchiveThatChangedOrCannotHoldTheScreenAndChange
   const Bytes cutData(archive.begin(), archive.end() - 300);
   const Case cases[] = {
       {"26 sectors", 1, [](const std::string&) {}, tooSmall},
-      {"shortened", 0,
-       [&](const std::string& p) { testing::WriteBytes(p, Bytes(archive.begin(), archive.end() - 1)); }, changed},
+      {"shortened", 0, [&](const std::string& p) { testing::WriteBytes(p, Bytes(archive.begin(), archive.end() - 1)); },
+       changed},
       {"grown", 0,
        [&](const std::string& p) {
          Bytes b = archive;
@@ -342,7 +352,8 @@ TEST_F(SclBrowser, PreviewOfAnArchiveChangedSinceItWasListedListsItAgain) {
       {"entries reordered, the size the same", SclArchiveBytes(swapped)},
       {"the entry's data moved by the headers", moved},
       {"shortened", Bytes(archive.begin(), archive.end() - 1)},
-      {"its only header renamed", [&] {
+      {"its only header renamed",
+       [&] {
          Bytes b = archive;
          b[9 + 14] = 'S';  // splash becomes Splash
          return b;
@@ -367,9 +378,8 @@ TEST_F(SclBrowser, PreviewOfAnArchiveChangedSinceItWasListedListsItAgain) {
     // The rows now are the new archive's.
     SclArchive listed;
     ReadSclHeadersPresent(c.now, listed);
-    EXPECT_EQ(editor.trdListEntryCount,
-              std::count_if(listed.entries.begin(), listed.entries.end(),
-                            [](const TrdCatalogueEntry& e) { return e.length == 6912; }));
+    EXPECT_EQ(editor.trdListEntryCount, std::count_if(listed.entries.begin(), listed.entries.end(),
+                                                      [](const TrdCatalogueEntry& e) { return e.length == 6912; }));
   }
 
   // The same headers over new bytes: the entry is where it was, and its new
@@ -459,8 +469,8 @@ TEST_F(SclBrowser, CorpusScreenSavedIntoACopyOfARealArchive) {
   EXPECT_FALSE(changed.empty());
   EXPECT_LE(changed.size(), 13u);
   for (std::size_t at : changed) EXPECT_GE(at, before.dataOffsets[2]);
-  EXPECT_TRUE(std::equal(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.dataOffsets[2]),
-                         original.begin()));
+  EXPECT_TRUE(
+      std::equal(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before.dataOffsets[2]), original.begin()));
 }
 
 }  // namespace

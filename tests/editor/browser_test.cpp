@@ -25,8 +25,8 @@ namespace {
 
 using namespace std::string_literals;
 using testing::Bytes;
-using testing::Message;
 using testing::FakeToolkit;
+using testing::Message;
 using testing::TempDir;
 using Row = std::vector<std::string>;
 
@@ -108,7 +108,9 @@ const std::vector<EntrySpec> kMixedEntries = {
     {"pic     ", 'C', 16384, 6912, 27, 1, 1},
     {"abcde\0gh"s, 0, 0, 100, 1, 4, 2},
     {"12345678", 'B', 65535, 6912, 27, 9, 10},
-    {"\x01" "eleted ", 'C', 0, 6912, 27, 15, 255},
+    {"\x01"
+     "eleted ",
+     'C', 0, 6912, 27, 15, 255},
     {"\xC0\x7F\x1B\x80ok\t\xFF", '#', 258, 6912, 27, 0, 0},
     {"tail    ", 'C', 16384, 6913, 28, 2, 3},
 };
@@ -119,7 +121,9 @@ TEST_F(TrdBrowser, RowsShowTheSixColumnsAndTheFilterKeepsOnlyScreenLengths) {
       {"pic     ", "C", "16384", "6912", "1", "1"},
       {"abcde", "", "0", "100", "2", "4"},
       {"12345678", "B", "65535", "6912", "10", "9"},
-      {"\x01" "eleted ", "C", "0", "6912", "255", "15"},
+      {"\x01"
+       "eleted ",
+       "C", "0", "6912", "255", "15"},
       {"\xC0\x7F\x1B\x80ok\t\xFF", "#", "258", "6912", "0", "0"},
       {"tail    ", "C", "16384", "6913", "3", "2"},
   };
@@ -220,8 +224,7 @@ TEST_F(TrdBrowser, SwitchingTheFilterTakesEffectAtTheNextDrop) {
   Drop(path);
   const std::vector<Row> screensOnly = toolkit.rows;
   toolkit.checked[ControlId::ScreensOnlyCheck] = false;
-  DispatchControlEvent(editor, toolkit, static_cast<int>(ControlId::ScreensOnlyCheck),
-                       ControlEventType::Click, 0, 0);
+  DispatchControlEvent(editor, toolkit, static_cast<int>(ControlId::ScreensOnlyCheck), ControlEventType::Click, 0, 0);
   EXPECT_EQ(toolkit.rows, screensOnly);
   Drop(path);
   EXPECT_EQ(toolkit.rows.size(), kMixedEntries.size());
@@ -346,8 +349,8 @@ TEST_F(TrdBrowser, WhatATruncatedImageDoesNotHoldReadsAsZero) {
     Preview(1);
     const ScreenImage expected = ScreenAt(image, cutAt);
     EXPECT_EQ(editor.TrdBuffer, expected) << "after " << before;
-    EXPECT_TRUE(std::all_of(editor.TrdBuffer.begin() + 512, editor.TrdBuffer.end(),
-                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(editor.TrdBuffer.begin() + 512, editor.TrdBuffer.end(), [](std::uint8_t b) { return b == 0; }));
     EXPECT_NE(editor.TrdBuffer[0], 0);
   }
 
@@ -361,12 +364,12 @@ TEST_F(TrdBrowser, WhatATruncatedImageDoesNotHoldReadsAsZero) {
 TEST_F(TrdBrowser, PreviewDrawsAtScaleOneWithNormalLevel192AndNoFlash) {
   ScreenImage& s = editor.TrdBuffer;
   s.fill(0);
-  s[0] = 0x80;                                   // (0,0) set, (1..7,0) clear
-  s[256] = 0xFF;                                 // pixel line 1 is 256 bytes on
-  s[6144] = 0x80 | 0x40 | (1 << 3) | 2;          // flash, bright, paper blue, ink red
-  s[1] = 0x01;                                   // (15,0) set, (8..14,0) clear
-  s[6145] = (6 << 3) | 5;                        // paper yellow, ink cyan, not bright
-  s[6144 + 32] = 0x47;                           // cell (0,1): bright white ink, no pixels
+  s[0] = 0x80;                           // (0,0) set, (1..7,0) clear
+  s[256] = 0xFF;                         // pixel line 1 is 256 bytes on
+  s[6144] = 0x80 | 0x40 | (1 << 3) | 2;  // flash, bright, paper blue, ink red
+  s[1] = 0x01;                           // (15,0) set, (8..14,0) clear
+  s[6145] = (6 << 3) | 5;                // paper yellow, ink cyan, not bright
+  s[6144 + 32] = 0x47;                   // cell (0,1): bright white ink, no pixels
   RenderTrdPreview(editor, toolkit);
 
   const Canvas& c = editor.previewCanvas;
@@ -375,9 +378,9 @@ TEST_F(TrdBrowser, PreviewDrawsAtScaleOneWithNormalLevel192AndNoFlash) {
     std::uint32_t rgb;
   };
   const Case cases[] = {
-      {0, 0, 0xFFFF0000u},  {1, 0, 0xFF0000FFu},  {7, 0, 0xFF0000FFu}, {0, 1, 0xFFFF0000u},
-      {7, 1, 0xFFFF0000u},  {0, 2, 0xFF0000FFu},  {15, 0, 0xFF00C0C0u}, {8, 0, 0xFFC0C000u},
-      {14, 0, 0xFFC0C000u}, {0, 8, 0xFF000000u},  {255, 191, 0xFF000000u},
+      {0, 0, 0xFFFF0000u},  {1, 0, 0xFF0000FFu}, {7, 0, 0xFF0000FFu},     {0, 1, 0xFFFF0000u},
+      {7, 1, 0xFFFF0000u},  {0, 2, 0xFF0000FFu}, {15, 0, 0xFF00C0C0u},    {8, 0, 0xFFC0C000u},
+      {14, 0, 0xFFC0C000u}, {0, 8, 0xFF000000u}, {255, 191, 0xFF000000u},
   };
   for (const Case& k : cases) EXPECT_EQ(c.at(k.x, k.y), k.rgb) << k.x << "," << k.y;
   EXPECT_EQ(toolkit.repaints, std::vector<ControlId>{ControlId::TrdPreviewCanvas});
@@ -490,9 +493,9 @@ TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallOrOnTheCatalo
   const std::size_t imageSize = 16 * 4096;
   // The last entry ends exactly at the end of the image.
   const std::vector<EntrySpec> entries = {
-      {"a       ", 'C', 16384, 6912, 27, 0, 1},   {"b       ", 'C', 16384, 6912, 30, 9, 10},
-      {"end     ", 'C', 16384, 6912, 27, 5, 14},  {"big     ", 'C', 16384, 6912, 255, 4, 3},
-      {"small   ", 'C', 16384, 6912, 26, 0, 5},   {"empty   ", 'C', 16384, 6912, 0, 0, 7},
+      {"a       ", 'C', 16384, 6912, 27, 0, 1},  {"b       ", 'C', 16384, 6912, 30, 9, 10},
+      {"end     ", 'C', 16384, 6912, 27, 5, 14}, {"big     ", 'C', 16384, 6912, 255, 4, 3},
+      {"small   ", 'C', 16384, 6912, 26, 0, 5},  {"empty   ", 'C', 16384, 6912, 0, 0, 7},
       {"system  ", 'C', 16384, 6912, 27, 8, 0},  // over the disk info sector
   };
   ASSERT_EQ(14u * 4096 + 5 * 256 + 6912, imageSize);
@@ -536,8 +539,7 @@ TEST_F(TrdBrowser, SaveWritesTheTakenEntryInPlaceUnlessItIsTooSmallOrOnTheCatalo
       EXPECT_EQ(changed.front(), offset);
       EXPECT_EQ(changed.back(), offset + kScreenSize - 1);
     } else {
-      EXPECT_EQ(toolkit.messages,
-                (std::vector<Message>{{"Error", std::string(c.refusal) + "\n" + path}}));
+      EXPECT_EQ(toolkit.messages, (std::vector<Message>{{"Error", std::string(c.refusal) + "\n" + path}}));
       EXPECT_EQ(after, original);
     }
     EXPECT_EQ(editor.document.sourceKind, SourceKind::TrdEntry);
@@ -583,9 +585,10 @@ TEST_F(TrdBrowser, CorpusImagesListTheirScreensAndAllTheirEntries) {
     std::size_t entries;
   };
   const Case cases[] = {
-      {"cc999gfx.trd", 24, 25},  {"vsjo-kubikami-en.trd", 1, 4}, {"refresh.trd", 4, 43},
-      {"pdx_16kb.trd", 1, 7},    {"sp18.trd", 1, 10},            {"rush.trd", 0, 61},
-      {"e96info2.trd", 0, 2},    {"evo_256c-5.trd", 0, 42},
+      {"cc999gfx.trd", 24, 25}, {"vsjo-kubikami-en.trd", 1, 4},
+      {"refresh.trd", 4, 43},   {"pdx_16kb.trd", 1, 7},
+      {"sp18.trd", 1, 10},      {"rush.trd", 0, 61},
+      {"e96info2.trd", 0, 2},   {"evo_256c-5.trd", 0, 42},
   };
   for (const Case& c : cases) {
     const std::string path = CorpusFile(files, c.file);
@@ -639,8 +642,8 @@ TEST_F(TrdBrowser, CorpusPreviewsMatchTheScreensCutOutOfTheImages) {
   };
   for (const Case& c : cases) {
     Drop(CorpusFile(images, c.image));
-    const auto row = std::find_if(toolkit.rows.begin(), toolkit.rows.end(),
-                                  [&](const Row& r) { return r[0] == c.name; });
+    const auto row =
+        std::find_if(toolkit.rows.begin(), toolkit.rows.end(), [&](const Row& r) { return r[0] == c.name; });
     ASSERT_NE(row, toolkit.rows.end()) << c.name;
     Preview(static_cast<int>(row - toolkit.rows.begin()));
     const Bytes file = testing::ReadBytes(CorpusFile(screens, c.screen));
@@ -665,8 +668,8 @@ TEST_F(TrdBrowser, CorpusTruncatedImagePreviewsZerosPastItsEnd) {
   Preview(0);  // fills the buffer with the first entry's bytes
   Preview(1);  // 4 * 4096 + 256: only 256 bytes before the end
   EXPECT_EQ(editor.TrdBuffer, ScreenAt(image, 16640));
-  EXPECT_TRUE(std::all_of(editor.TrdBuffer.begin() + 256, editor.TrdBuffer.end(),
-                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(editor.TrdBuffer.begin() + 256, editor.TrdBuffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(TrdBrowser, CorpusEntryEditedAndSavedChangesOnlyItsOwnCellInACopyOfTheImage) {
@@ -678,7 +681,7 @@ TEST_F(TrdBrowser, CorpusEntryEditedAndSavedChangesOnlyItsOwnCellInACopyOfTheIma
     std::size_t offset;
   };
   const Case cases[] = {
-      {"sp18.trd", "prince_d", 132 * 4096 + 4 * 256},   // 255 sectors in its catalogue entry
+      {"sp18.trd", "prince_d", 132 * 4096 + 4 * 256},  // 255 sectors in its catalogue entry
       {"cc999gfx.trd", "hellroad", 38 * 4096 + 11 * 256},
   };
   for (const Case& c : cases) {
@@ -687,8 +690,8 @@ TEST_F(TrdBrowser, CorpusEntryEditedAndSavedChangesOnlyItsOwnCellInACopyOfTheIma
     ASSERT_FALSE(original.empty());
     const std::string copy = Write(c.image, original);
     Drop(copy);
-    const auto row = std::find_if(toolkit.rows.begin(), toolkit.rows.end(),
-                                  [&](const Row& r) { return r[0] == c.name; });
+    const auto row =
+        std::find_if(toolkit.rows.begin(), toolkit.rows.end(), [&](const Row& r) { return r[0] == c.name; });
     ASSERT_NE(row, toolkit.rows.end());
     Preview(static_cast<int>(row - toolkit.rows.begin()));
     TakeTrdEntry(editor, toolkit);

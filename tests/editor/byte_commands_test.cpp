@@ -30,7 +30,7 @@ TEST_F(Handlers, GoAppliesTheSelectedOperationToTheParsedFields) {
   };
   const Case cases[] = {
       {7, "1", "6", 0x76}, {6, " +1", "$06", 0x71}, {3, "junk", "%110", 0x4F}, {5, "-255", "6abc", 0x4E},
-      {0, "1", "6", 0x49}, {-1, "1", "6", 0x49},    {5, "b1", "b2", 0x49}, {0, "b1", "b2", 0x49},
+      {0, "1", "6", 0x49}, {-1, "1", "6", 0x49},    {5, "b1", "b2", 0x49},     {0, "b1", "b2", 0x49},
   };
   for (const Case& c : cases) {
     ScreenImage before = PatternScreen(14);
@@ -61,10 +61,8 @@ TEST_F(Handlers, PickingAColourFillsOnlyItsField) {
     const char* b2;
   };
   const Case cases[] = {
-      {ControlId::B2ColourCombo, 5, "b1", "5"},
-      {ControlId::B1ColourCombo, 0, "0", "b2"},
-      {ControlId::B1ColourCombo, 7, "7", "b2"},
-      {ControlId::B2ColourCombo, -1, "b1", "b2"},
+      {ControlId::B2ColourCombo, 5, "b1", "5"}, {ControlId::B1ColourCombo, 0, "0", "b2"},
+      {ControlId::B1ColourCombo, 7, "7", "b2"}, {ControlId::B2ColourCombo, -1, "b1", "b2"},
       {ControlId::ByteOpCombo, 3, "b1", "b2"},
   };
   for (const Case& c : cases) {

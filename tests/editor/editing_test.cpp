@@ -5,9 +5,9 @@
 #include <climits>
 #include <memory>
 
+#include "display/render.h"
 #include "editor/dispatch.h"
 #include "editor/editor.h"
-#include "display/render.h"
 #include "support/fake_toolkit.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
@@ -127,8 +127,9 @@ TEST_F(EditingFixture, MotionSetsTheTitleAndHighlightsTheCellUnderThePointer) {
 
 TEST_F(EditingFixture, ReportsOutsideTheCanvasTouchNothing) {
   const std::pair<int, int> positions[] = {
-      {-1, 0}, {0, -1}, {512, 0}, {0, 384}, {511, 384}, {512, 383}, {-16, -16},
-      {INT_MAX, INT_MAX}, {INT_MIN, 5}, {5, INT_MIN}, {1 << 20, 100}, {100, 1 << 20},
+      {-1, 0},      {0, -1},      {512, 0},       {0, 384},
+      {511, 384},   {512, 383},   {-16, -16},     {INT_MAX, INT_MAX},
+      {INT_MIN, 5}, {5, INT_MIN}, {1 << 20, 100}, {100, 1 << 20},
   };
   const auto bitmapBefore = editor->bitmapCanvas.pixels;
   const auto colourBefore = editor->colourCanvas.pixels;

@@ -67,8 +67,8 @@ TEST_F(LoadFixture, OpenChoosesOffsetAndKindByFilterAndSize) {
     SourceKind kind;
   };
   const Case cases[] = {
-      {0, false, 0, SourceKind::PlainFile}, {0, true, 17, SourceKind::HobetaFile},
-      {1, false, 0, SourceKind::PlainFile}, {1, true, 0, SourceKind::PlainFile},
+      {0, false, 0, SourceKind::PlainFile},   {0, true, 17, SourceKind::HobetaFile},
+      {1, false, 0, SourceKind::PlainFile},   {1, true, 0, SourceKind::PlainFile},
       {2, false, 17, SourceKind::HobetaFile}, {2, true, 17, SourceKind::HobetaFile},
   };
   for (const Case& c : cases) {
@@ -90,8 +90,7 @@ TEST_F(LoadFixture, OpenChoosesOffsetAndKindByFilterAndSize) {
   }
   ASSERT_FALSE(toolkit.dialogs.empty());
   EXPECT_EQ(toolkit.dialogs[0].title, "Please choose file to load");
-  EXPECT_EQ(toolkit.dialogs[0].filters,
-            "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C");
+  EXPECT_EQ(toolkit.dialogs[0].filters, "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C");
   EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
   EXPECT_EQ(toolkit.repaints.size(), 2 * std::size(cases));
 }
@@ -163,9 +162,11 @@ TEST_F(LoadFixture, StartupLoadTakesExactlyOnePlainScreenAndNoSnapshot) {
   EXPECT_EQ(editor->document.sourceKind, SourceKind::None);
   EXPECT_EQ(toolkit.repaints.size(), 2u);
 
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {plainPath, plainPath}, {hobetaPath}, {dir.file("missing")},
-        {dir.path().string()}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {plainPath, plainPath},
+                                               {hobetaPath},
+                                               {dir.file("missing")},
+                                               {dir.path().string()}}) {
     auto fresh = std::make_unique<Editor>();
     FakeToolkit quiet;
     LoadStartupScreen(*fresh, quiet, args);

@@ -4,13 +4,13 @@
 
 #include <memory>
 
+#include "display/render.h"
 #include "editor/dispatch.h"
 #include "editor/editor.h"
-#include "display/render.h"
 #include "ops/bitmap.h"
 #include "ops/optimize.h"
-#include "support/ops_test_screens.h"
 #include "support/fake_toolkit.h"
+#include "support/ops_test_screens.h"
 
 namespace kelmarin {
 namespace {

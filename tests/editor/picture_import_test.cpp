@@ -138,7 +138,8 @@ TEST_F(PictureImport, OkMakesTheScreenTheConverterMakesForTheChosenOptions) {
   const ImportChoices chosen[] = {{ImportFit::Fill, ImportDither::Diffusion, ImportBright::On},
                                   {ImportFit::Stretch, ImportDither::Ordered, ImportBright::Off},
                                   {ImportFit::Fit, ImportDither::None, ImportBright::PerCell}};
-  const std::function<void()> ways[] = {[&] { Open(path); }, [&] { DropScreenFile(editor, toolkit, path + "\nother"); }};
+  const std::function<void()> ways[] = {[&] { Open(path); },
+                                        [&] { DropScreenFile(editor, toolkit, path + "\nother"); }};
   ImportChoices offered;  // the first dialog of the run offers the defaults
   for (const auto& way : ways)
     for (const ImportChoices& choice : chosen) {
@@ -161,8 +162,7 @@ TEST_F(PictureImport, OkMakesTheScreenTheConverterMakesForTheChosenOptions) {
       EXPECT_EQ(editor.importChoices, choice);
       EXPECT_EQ(toolkit.repaints.size(), 2u);
       ASSERT_FALSE(toolkit.titles.empty());
-      EXPECT_EQ(toolkit.titles.back(),
-                FormatStatusTitle(3, 5, expected[kAttributeStart + 5 * 32 + 3], path));
+      EXPECT_EQ(toolkit.titles.back(), FormatStatusTitle(3, 5, expected[kAttributeStart + 5 * 32 + 3], path));
       EXPECT_TRUE(toolkit.messages.empty());
       offered = choice;
     }

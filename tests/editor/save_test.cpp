@@ -113,8 +113,7 @@ TEST_F(SaveFixture, SaveAsHobetaWritesHeaderAndScreenAndEveryLoadGivesItBack) {
   SaveAs(dir.file("pic"), 2);
   ASSERT_EQ(toolkit.dialogs.size(), 1u);
   EXPECT_EQ(toolkit.dialogs[0].title, "Please choose file to load");
-  EXPECT_EQ(toolkit.dialogs[0].filters,
-            "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C");
+  EXPECT_EQ(toolkit.dialogs[0].filters, "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C");
   EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
   EXPECT_TRUE(toolkit.messages.empty());
   ExpectScreensUntouched();
@@ -181,8 +180,8 @@ TEST_F(SaveFixture, SaveAsNamesTheFileByFilterAndKeepsAGivenExtension) {
   EXPECT_TRUE(toolkit.messages.empty());
   ExpectScreensUntouched();
   // Exactly the named files exist: no temporary file is left behind.
-  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr", "pic.SCR", "pic.scr.$c", "longername.$c",
-                                                       "x.$C", "my pics.v2", "\xC3\xA9t\xC3\xA9.$c"}));
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr", "pic.SCR", "pic.scr.$c", "longername.$c", "x.$C",
+                                                      "my pics.v2", "\xC3\xA9t\xC3\xA9.$c"}));
   EXPECT_EQ(Names(dir.path() / "my pics.v2"), (std::set<std::string>{"a b.$c", "a b.scr"}));
 }
 
@@ -230,8 +229,8 @@ TEST_F(SaveFixture, SaveAsWithAllFilesTakesTheFormatFromTheNamesEnding) {
 // again with that name and the filter the user had, until a name with an
 // ending is confirmed or the dialog is cancelled.
 TEST_F(SaveFixture, SaveAsWithAllFilesRefusesANameWithoutAScreenEndingAndAsksAgain) {
-  const Message refused{
-      "Error", "nothing was written!\nWith \"All files\" the name must end in .scr (screen) or .$c (Hobeta)."};
+  const Message refused{"Error",
+                        "nothing was written!\nWith \"All files\" the name must end in .scr (screen) or .$c (Hobeta)."};
   SetDocument(SourceKind::TrdEntry, dir.file("old.scr"));
   toolkit.dialogAnswers = {{dir.file("pic"), 0}, {dir.file("pic.txt"), -1}, {"", 0}};
   SaveAsCommand(*editor, toolkit);
@@ -356,7 +355,7 @@ TEST_F(SaveFixture, PermissionsThatForbidTheWriteAreReportedAndTheOldFileKept) {
   SetDocument(SourceKind::HobetaFile, path);
   SaveCommand(*editor, toolkit);
   EXPECT_EQ(toolkit.messages, (std::vector<Message>{kSaveFailed, kSaveFailed, SaveFailedFor(dir.file("other.$c")),
-                                                   kSaveFailed, kSaveFailed}));
+                                                    kSaveFailed, kSaveFailed}));
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(Mode(path), 0444u);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"pic.scr"}));
@@ -444,9 +443,9 @@ TEST_F(SaveFixture, SaveHobetaMakesADeletedFileAnewWithAZeroHeader) {
 TEST_F(SaveFixture, SaveHobetaFailuresAreShown) {
   fs::create_directories(dir.path() / "folder.$c");
   const std::string cases[] = {
-      "/dev/full",              // opens for update, the write fails
-      dir.file("folder.$c"),    // a folder is never written into or replaced
-      dir.file("nowhere/x.$c"), // a missing folder
+      "/dev/full",               // opens for update, the write fails
+      dir.file("folder.$c"),     // a folder is never written into or replaced
+      dir.file("nowhere/x.$c"),  // a missing folder
   };
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
@@ -500,7 +499,7 @@ TEST_F(TrdSaveFixture, AnEntryTheCatalogueNoLongerListsIsRefusedAndNothingWritte
     std::uint8_t value;
   };
   const Case cases[] = {
-      {"deleted", 0, 0x01}, {"renamed", 1, 'X'}, {"another type", 8, 'B'}, {"another start", 9, 0x01},
+      {"deleted", 0, 0x01},         {"renamed", 1, 'X'},       {"another type", 8, 'B'},  {"another start", 9, 0x01},
       {"another length", 11, 0x10}, {"other sectors", 13, 30}, {"another sector", 14, 6}, {"another track", 15, 4},
   };
   for (const Case& c : cases) {
@@ -510,8 +509,7 @@ TEST_F(TrdSaveFixture, AnEntryTheCatalogueNoLongerListsIsRefusedAndNothingWritte
     WriteBytes(image, changed);
     toolkit.messages.clear();
     SaveCommand(*editor, toolkit);
-    EXPECT_EQ(toolkit.messages,
-              (std::vector<Message>{{"Error", std::string(kArchiveChanged) + "\n" + image}}));
+    EXPECT_EQ(toolkit.messages, (std::vector<Message>{{"Error", std::string(kArchiveChanged) + "\n" + image}}));
     EXPECT_EQ(ReadBytes(image), changed);
   }
   // The same entry in another slot still names the file at its place.
@@ -586,8 +584,7 @@ TEST_F(SaveFixture, SaveWithNowhereToWriteRunsSaveAs) {
   SaveCommand(*editor, toolkit);  // right after start-up; the dialog is cancelled
   ASSERT_EQ(toolkit.dialogs.size(), 1u);
   EXPECT_EQ(toolkit.dialogs[0].title, "Please choose file to load");
-  EXPECT_EQ(toolkit.dialogs[0].filters,
-            "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C");
+  EXPECT_EQ(toolkit.dialogs[0].filters, "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C");
   EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
   EXPECT_EQ(toolkit.dialogs[0].startPath, "");
 
@@ -618,9 +615,8 @@ TEST_F(SaveFixture, SplitExportNamesBothFilesAfterTheCurrentFile) {
     std::string base;
   };
   const Case cases[] = {
-      {"pics/title.scr", "pics/title"},   {"pics/title", "pics/title"},
-      {"pics/title.", "pics/title"},      {"my.pics/title", "my.pics/title"},
-      {"pics/my title.scr", "pics/my title"}, {"pics/a.b c", "pics/a.b c"},
+      {"pics/title.scr", "pics/title"},        {"pics/title", "pics/title"},           {"pics/title.", "pics/title"},
+      {"my.pics/title", "my.pics/title"},      {"pics/my title.scr", "pics/my title"}, {"pics/a.b c", "pics/a.b c"},
       {"pics/t\xC3\xA9.$c", "pics/t\xC3\xA9"},
   };
   fs::create_directories(dir.path() / "pics");
@@ -638,8 +634,8 @@ TEST_F(SaveFixture, SplitExportNamesBothFilesAfterTheCurrentFile) {
   }
   EXPECT_TRUE(toolkit.messages.empty());
   EXPECT_EQ(Names(dir.path() / "pics"),
-            (std::set<std::string>{"title.screen", "title.attr", "my title.screen", "my title.attr",
-                                   "a.b c.screen", "a.b c.attr", "t\xC3\xA9.screen", "t\xC3\xA9.attr"}));
+            (std::set<std::string>{"title.screen", "title.attr", "my title.screen", "my title.attr", "a.b c.screen",
+                                   "a.b c.attr", "t\xC3\xA9.screen", "t\xC3\xA9.attr"}));
   ExpectScreensUntouched();
 }
 

@@ -50,9 +50,9 @@ TEST(StartupRefusal, EachArgumentThatLoadsNothingSaysWhy) {
       {{dir.file("pic.$c/x")}, dir.file("pic.$c/x") + ": no such file"},
       {{folder}, folder + ": a folder, not a file"},
       {{dir.file("pipe")}, dir.file("pipe") + ": not a regular file"},
-      {{dir.file("pic.$c")}, dir.file("pic.$c") +
-                                 ": a 6929-byte Hobeta file is not loaded from the command line; open it "
-                                 "with File \u203a Open"},
+      {{dir.file("pic.$c")},
+       dir.file("pic.$c") + ": a 6929-byte Hobeta file is not loaded from the command line; open it "
+                            "with File \u203a Open"},
       {{dir.file("photo.jpg")},
        dir.file("photo.jpg") + ": a picture is not loaded from the command line; import it with File \u203a Open"},
       {{dir.file("short.scr")},
@@ -61,8 +61,8 @@ TEST(StartupRefusal, EachArgumentThatLoadsNothingSaysWhy) {
        dir.file("empty") + ": 0 bytes: not a 6912-byte screen, a TRD disk image or an SCL archive"},
       {{dir.file("bm.bin")},
        dir.file("bm.bin") + ": 7000 bytes: not a 6912-byte screen, a TRD disk image or an SCL archive"},
-      {{dir.file("odd\nname\x1b")}, dir.file("odd\\x0aname\\x1b") +
-                                        ": 0 bytes: not a 6912-byte screen, a TRD disk image or an SCL archive"},
+      {{dir.file("odd\nname\x1b")},
+       dir.file("odd\\x0aname\\x1b") + ": 0 bytes: not a 6912-byte screen, a TRD disk image or an SCL archive"},
       {{"a.scr", "b.scr"}, "2 arguments given; only a single file is loaded at start-up, so none was"},
       {{"a", "b", "c"}, "3 arguments given; only a single file is loaded at start-up, so none was"},
   };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,7 +41,6 @@ TEST(RenderScreenViewsTest, ReadsTheControlsAndRepaintsBothCanvases) {
   toolkit.checked[ControlId::ViewInkOption] = false;
   EXPECT_EQ(CurrentViewMode(toolkit), ViewMode::Normal);
 }
-
 
 // ---- the canvases after any sequence of events ------------------------------
 
@@ -197,8 +196,8 @@ struct EventScript {
         break;
       }
       case 10: {
-        const MenuId operations[] = {MenuId::OptimizeOld, MenuId::OptimizeVortak, MenuId::Invert,
-                                     MenuId::FindContour, MenuId::CreateMask,     MenuId::MirrorHorizontal,
+        const MenuId operations[] = {MenuId::OptimizeOld,   MenuId::OptimizeVortak, MenuId::Invert,
+                                     MenuId::FindContour,   MenuId::CreateMask,     MenuId::MirrorHorizontal,
                                      MenuId::MirrorVertical};
         Menu(operations[Pick(7)]);
         Redrawn();
@@ -293,12 +292,14 @@ TEST(CanvasesAfterEvents, AMotionAfterAnUnreportedControlChangeDrawsEverything) 
   auto editor = std::make_unique<Editor>();
   FakeToolkit toolkit;
   editor->screens.current() = RandomScreen(5);
-  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove, 40, 40);
+  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove, 40,
+                       40);
   toolkit.checked[ControlId::GridCheck] = true;
   toolkit.checked[ControlId::ViewNormalOption] = false;
   toolkit.checked[ControlId::ViewInkOption] = true;
   toolkit.repaints.clear();
-  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove, 70, 40);
+  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove, 70,
+                       40);
   EXPECT_EQ(toolkit.repaints, (std::vector<ControlId>{ControlId::BitmapCanvas, ControlId::ColourCanvas}));
   Canvas bitmap(512, 384, 0), colour(512, 384, 0);
   RenderEditorViews(editor->screens.current(), ViewMode::Ink, true, 4, 2, bitmap, colour);

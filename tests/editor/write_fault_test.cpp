@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "editor/editor.h"
+#include "editor/save.h"
 #include "files/hobeta.h"
 #include "files/load.h"
 #include "model/bytes.h"
-#include "editor/save.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injection.h"
 #include "support/test_files.h"
@@ -42,7 +42,7 @@ struct Target {
   std::string path;
   std::optional<Bytes> before;
   Bytes after;
-  bool image = false;  // a disk image, held to the image check
+  bool image = false;    // a disk image, held to the image check
   bool archive = false;  // an SCL archive, held to the archive check
 };
 
@@ -70,7 +70,8 @@ Bytes Joined(Bytes a, const Bytes& b) {
 }
 
 Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t size) {
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
 }
 
 std::string PlainMessage(const Target&) { return "Error|error saving file!"; }
@@ -91,7 +92,8 @@ const std::vector<EditorPath>& EditorPaths() {
        [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, PlainMessage},
       {"Save of a Hobeta file",
        [](const TempDir& dir, Editor& editor, FakeToolkit&) {
-         const Bytes old = PatternBytes(FormatOfKind(SourceKind::HobetaFile)->fileSize() + 30, 5);  // a tail past the screen is kept
+         const Bytes old =
+             PatternBytes(FormatOfKind(SourceKind::HobetaFile)->fileSize() + 30, 5);  // a tail past the screen is kept
          Bytes fresh = old;
          std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + 17);
          Target t{dir.file("pic.$c"), old, fresh};
@@ -121,7 +123,9 @@ const std::vector<EditorPath>& EditorPaths() {
          std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + offset);
          WriteLittleEndian32(fresh, fresh.size() - 4, SclChecksum(fresh, fresh.size() - 4));
          Target t{dir.file("music.scl"), old, fresh, false, true};
-         editor.document = {dir.file("pic.C"), SourceKind::SclEntry, t.path,
+         editor.document = {dir.file("pic.C"),
+                            SourceKind::SclEntry,
+                            t.path,
                             {t.path, offset, 27, 1, static_cast<std::int64_t>(old.size())}};
          return std::vector<Target>{t};
        },
@@ -145,9 +149,10 @@ const std::vector<EditorPath>& EditorPaths() {
       {"Split export over one existing file and one new",
        [](const TempDir& dir, Editor& editor, FakeToolkit&) {
          editor.document = {dir.file("title.scr"), SourceKind::PlainFile, {}, {}};
-         return std::vector<Target>{
-             {dir.file("title.screen"), PatternBytes(kBitmapSize, 9), Slice(kScreenBytes, 0, kBitmapSize)},
-             {dir.file("title.attr"), std::nullopt, Slice(kScreenBytes, kAttributeStart, kAttributeSize)}};
+         return std::vector<Target>{{dir.file("title.screen"), PatternBytes(kBitmapSize, 9),
+                                     Slice(kScreenBytes, 0, kBitmapSize)},
+                                    {dir.file("title.attr"), std::nullopt,
+                                     Slice(kScreenBytes, kAttributeStart, kAttributeSize)}};
        },
        [](Editor& e, FakeToolkit& k) { SplitExportCommand(e, k); }, MessageWithPath},
   };
@@ -186,8 +191,9 @@ void ExpectHolds(const Target& target, bool fresh, const std::string& context) {
   }
   const Bytes bytes = ReadBytes(target.path);
   const Bytes& expected = fresh ? target.after : *target.before;
-  EXPECT_TRUE(bytes == expected) << context << ": " << target.path << " holds neither all old nor all new bytes (expected "
-                                 << (fresh ? "new" : "old") << ", " << bytes.size() << " bytes)";
+  EXPECT_TRUE(bytes == expected) << context << ": " << target.path
+                                 << " holds neither all old nor all new bytes (expected " << (fresh ? "new" : "old")
+                                 << ", " << bytes.size() << " bytes)";
   if (target.image) {
     EXPECT_TRUE(CheckTrdImage(bytes).empty()) << context << ": the image is no longer sound";
   }
@@ -218,7 +224,8 @@ TEST(EditorWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFai
     for (int rename : renames) {
       // The data is synced before its rename, the folder after it.
       const auto at = calls.begin() + rename - 1;
-      EXPECT_EQ(std::count(calls.begin(), at, WriteCall::Sync), std::count(calls.begin(), at, WriteCall::Rename) * 2 + 1)
+      EXPECT_EQ(std::count(calls.begin(), at, WriteCall::Sync),
+                std::count(calls.begin(), at, WriteCall::Rename) * 2 + 1)
           << testing::CallsText(calls);
       ASSERT_GE(calls.end() - at, 4) << testing::CallsText(calls);
       EXPECT_EQ(at[1], WriteCall::OpenFolder);

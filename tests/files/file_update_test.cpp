@@ -11,8 +11,8 @@
 
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -72,11 +72,17 @@ TEST(FileUpdate, CheckFailsForEveryKindOfChangeSinceTheRead) {
        },
        true},
       {"grown", [&](const std::string& path) { WriteBytes(path, Bytes(1001, 7)); }, true},
-      {"touched", [&](const std::string& path) { SetModified(path, {1, 0}); }, true},
-      {"replaced by another file", [&](const std::string& path) {
+      {"touched",
+       [&](const std::string& path) {
+         SetModified(path, {1, 0});
+       },
+       true},
+      {"replaced by another file",
+       [&](const std::string& path) {
          WriteBytes(path + ".new", old);
          std::filesystem::rename(path + ".new", path);
-       }, true},
+       },
+       true},
       {"removed", [](const std::string& path) { std::filesystem::remove(path); }, true},
   };
   for (const Case& c : cases) {
@@ -210,8 +216,8 @@ TEST(TemporaryFiles, AWriteIntoAFolderRemovesOnlyOurOrphansThere) {
   const std::string live = ".kelmarin-" + self + "-89abcdef.tmp";
   const std::set<std::string> kept = {
       live,
-      ".kelmarin-0123abcd.tmp",                   // no maker named
-      ".kelmarin-" + self + "-0123abcd.tmpx",     // not our name
+      ".kelmarin-0123abcd.tmp",                // no maker named
+      ".kelmarin-" + self + "-0123abcd.tmpx",  // not our name
       "kelmarin-1-1-0123abcd.tmp",
       ".kelmarin-1-1-0123ABCD.tmp",
       "result.scr",

@@ -62,9 +62,9 @@ TEST(ScreenFormats, EndingsAndFamilies) {
     const ScreenFormat* ending;
     const ScreenFormat* family;
   } cases[] = {
-      {"pic.scr", plain, plain},      {"/a/pic.SCR", plain, plain},   {"x.$C", hobeta, hobeta},
-      {"x.$c", hobeta, hobeta},       {"x.$b", nullptr, hobeta},      {"x.!c", nullptr, hobeta},
-      {"pic.scr.bak", nullptr, nullptr}, {"pic", nullptr, nullptr}, {"x.$", nullptr, nullptr},
+      {"pic.scr", plain, plain},         {"/a/pic.SCR", plain, plain}, {"x.$C", hobeta, hobeta},
+      {"x.$c", hobeta, hobeta},          {"x.$b", nullptr, hobeta},    {"x.!c", nullptr, hobeta},
+      {"pic.scr.bak", nullptr, nullptr}, {"pic", nullptr, nullptr},    {"x.$", nullptr, nullptr},
       {"x.$cc", nullptr, nullptr},
   };
   for (const auto& c : cases) {

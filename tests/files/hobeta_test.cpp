@@ -37,16 +37,12 @@ TEST(HobetaHeader, NameIsTheLastComponentWithoutDollarCCutOrPadded) {
     const char* name;  // exactly 8 bytes
   };
   const Case cases[] = {
-      {"longername.$c", "longerna"},
-      {"/x/pic.scr.$c", "pic.scr "},
-      {"/x/PIC.$C", "PIC     "},
-      {"C:\\games\\dir.v2\\title.$c", "title   "},
-      {"/a\\b/c.$c", "c       "},
-      {"/x/.$c", ".$c     "},  // nothing but the extension: kept whole
-      {"/x/.$C", ".$C     "},
-      {"/x/my pic.$c", "my pic  "},
+      {"longername.$c", "longerna"}, {"/x/pic.scr.$c", "pic.scr "},
+      {"/x/PIC.$C", "PIC     "},     {"C:\\games\\dir.v2\\title.$c", "title   "},
+      {"/a\\b/c.$c", "c       "},    {"/x/.$c", ".$c     "},  // nothing but the extension: kept whole
+      {"/x/.$C", ".$C     "},        {"/x/my pic.$c", "my pic  "},
       {"/x/pic.$c.$c", "pic.$c  "},  // only the final one goes
-      {"/x/pic", "pic     "},       // no extension to take off
+      {"/x/pic", "pic     "},        // no extension to take off
       {"/x/", "        "},
   };
   for (const Case& c : cases) {
@@ -74,7 +70,9 @@ TEST(HobetaHeader, NonAsciiCharactersBecomeOneByteEach) {
       {"/x/\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80z.$c", {'?', '?', '?', 'z', 32, 32, 32, 32}},
       // Bytes that are not UTF-8 (a lone Latin-1 byte, a cut sequence, an overlong form).
       {"/x/a\xE9z\xC3.$c", {'a', '?', 'z', '?', 32, 32, 32, 32}},
-      {"/x/\xC0\xAF" "b.$c", {'?', '?', 'b', 32, 32, 32, 32, 32}},
+      {"/x/\xC0\xAF"
+       "b.$c",
+       {'?', '?', 'b', 32, 32, 32, 32, 32}},
   };
   for (const Case& c : cases) EXPECT_EQ(NameBytes(BuildHobetaHeader(c.path)), c.name) << c.path;
 }

@@ -93,11 +93,11 @@ class Umask {
 };
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
-#define KELMARIN_SKIP_AS_ROOT()                                                                    \
-  do {                                                                                             \
-    if (RunningAsRoot())                                                                           \
+#define KELMARIN_SKIP_AS_ROOT()                                                                   \
+  do {                                                                                            \
+    if (RunningAsRoot())                                                                          \
       GTEST_SKIP() << "root passes through permission bits; files.permission_tests_unprivileged " \
-                      "runs this as an unprivileged user";                                         \
+                      "runs this as an unprivileged user";                                        \
   } while (0)
 
 const Bytes kOld = PatternBytes(100, 9);
@@ -231,7 +231,9 @@ TEST(ReplaceFile, FollowsLinksToTheFileTheyNameKeepsTheLinksAndRefusesALoop) {
       {"a dangling link", {{"link.scr", "real/new.scr"}}, "link.scr", "real/new.scr"},
       {"a dangling link that climbs out of its folder", {{"real/up.scr", "../top.scr"}}, "real/up.scr", "top.scr"},
       // The second link's text is relative to its own folder, not the first's.
-      {"a chain through two folders", {{"real/hop.scr", "pic.scr"}, {"link.scr", "real/hop.scr"}}, "link.scr",
+      {"a chain through two folders",
+       {{"real/hop.scr", "pic.scr"}, {"link.scr", "real/hop.scr"}},
+       "link.scr",
        "real/pic.scr"},
       {"a dangling chain", {{"real/hop.scr", "new.scr"}, {"link.scr", "real/hop.scr"}}, "link.scr", "real/new.scr"},
       {"a chain of 40 links, as many as the kernel follows", ChainOf(40), "link0", "real/pic.scr"},
@@ -395,10 +397,10 @@ TEST(ReplaceFileFaults, EveryCallFailingLeavesTheOldFileAndNoTemporaryUntilTheRe
 
     for (int point = 1; point <= static_cast<int>(calls.size()); ++point) {
       const bool renamed = point > rename;
-      const WriteStage stage = point == 1         ? WriteStage::Temporary
-                               : point < rename   ? WriteStage::Data
-                               : point == rename  ? WriteStage::Rename
-                                                  : WriteStage::Folder;
+      const WriteStage stage = point == 1        ? WriteStage::Temporary
+                               : point < rename  ? WriteStage::Data
+                               : point == rename ? WriteStage::Rename
+                                                 : WriteStage::Folder;
       const std::string context = testing::Describe({point, ENOSPC}, testing::kFaults[0], calls);
       SCOPED_TRACE(context);
       TempDir dir;
@@ -420,7 +422,8 @@ TEST(ReplaceFileFaults, EveryCallFailingLeavesTheOldFileAndNoTemporaryUntilTheRe
       // temporary file beside it.
       TempDir killed;
       prepare(killed);
-      const testing::ChildOutcome outcome = testing::RunInjected({point, 0}, [&] { return write(killed).ok() ? 0 : 1; });
+      const testing::ChildOutcome outcome =
+          testing::RunInjected({point, 0}, [&] { return write(killed).ok() ? 0 : 1; });
       EXPECT_TRUE(outcome.stopped) << outcome.report;
       if (renamed) {
         EXPECT_EQ(ReadBytes(killed.file("pic.$c")), joined);
@@ -445,7 +448,8 @@ struct PatchFixture {
 
 Bytes Patched(Bytes bytes, const std::vector<FilePatch>& patches, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i)
-    std::copy(patches[i].bytes.begin(), patches[i].bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(patches[i].offset));
+    std::copy(patches[i].bytes.begin(), patches[i].bytes.end(),
+              bytes.begin() + static_cast<std::ptrdiff_t>(patches[i].offset));
   return bytes;
 }
 
@@ -457,7 +461,8 @@ TEST(PatchFileInPlace, WritesThePatchesInOrderWhereTheFileStandsThroughALink) {
   const std::uint64_t size = f.original.size();
   const Bytes a = PatternBytes(3, 20), b = PatternBytes(10, 21), c = PatternBytes(4, 22), d = PatternBytes(2, 23);
   // The third overlaps the second and wins; the last two end at the file's end.
-  const std::vector<FilePatch> patches = {{0, Span(a)}, {100, Span(b)}, {105, Span(c)}, {size - 2, Span(d)}, {size, {}}};
+  const std::vector<FilePatch> patches = {
+      {0, Span(a)}, {100, Span(b)}, {105, Span(c)}, {size - 2, Span(d)}, {size, {}}};
   ExpectSuccess(PatchFileInPlace(f.dir.file("link.trd"), size, patches));
   EXPECT_EQ(ReadBytes(f.path), Patched(f.original, patches, patches.size()));
   EXPECT_EQ(StatOf(f.path).st_ino, inode);
@@ -484,7 +489,12 @@ TEST(PatchFileInPlace, RefusesAFileNotAsReadOrAPatchOutsideItWritingNothing) {
       {"a missing file", "missing.trd", 0, {{0, Span(one)}}, WriteStage::Changed, ENOENT},
       {"a folder", "folder", 0, {{0, Span(one)}}, WriteStage::Target, EISDIR},
       // Every patch is checked before the first is written.
-      {"a patch that runs past the end", "disk.trd", 0, {{0, Span(one)}, {size - 1, Span(two)}}, WriteStage::Target, EINVAL},
+      {"a patch that runs past the end",
+       "disk.trd",
+       0,
+       {{0, Span(one)}, {size - 1, Span(two)}},
+       WriteStage::Target,
+       EINVAL},
       {"an empty patch past the end", "disk.trd", 0, {{0, Span(one)}, {size + 1, {}}}, WriteStage::Target, EINVAL},
       {"a patch whose end wraps past 2^64", "disk.trd", 0, {{huge, Span(one)}}, WriteStage::Target, EINVAL},
   };
@@ -494,7 +504,8 @@ TEST(PatchFileInPlace, RefusesAFileNotAsReadOrAPatchOutsideItWritingNothing) {
     fs::create_directory(f.dir.path() / "folder");
     const auto before = Snapshot(f.dir.path());
     const WriteResult result =
-        PatchFileInPlace(f.dir.file(c.file), static_cast<std::uint64_t>(static_cast<std::int64_t>(size) + c.sizeDelta), c.patches);
+        PatchFileInPlace(f.dir.file(c.file), static_cast<std::uint64_t>(static_cast<std::int64_t>(size) + c.sizeDelta),
+                         c.patches);
     ExpectFailure(result, c.stage, c.error);
     EXPECT_FALSE(result.targetChanged);
     EXPECT_EQ(result.failedPatch, -1);
@@ -525,9 +536,7 @@ TEST(PatchFileInPlaceFaults, AFailureLeavesTheEarlierPatchesDoneAndSaysWhichFail
     bool written = false;
     WriteStage stage = WriteStage::Data;
     switch (*at) {
-      case WriteCall::OpenForUpdate:
-        stage = WriteStage::Target;
-        break;
+      case WriteCall::OpenForUpdate: stage = WriteStage::Target; break;
       case WriteCall::Write:  // the patch's bytes never went out
         failed = begun - 1;
         inFile = static_cast<std::size_t>(failed);
@@ -639,7 +648,8 @@ TEST(ReplaceFilePermissions, AReadOnlyFileOrAFolderThatTakesNoNewFileIsRefusedAn
     EXPECT_FALSE(result.targetChanged);
     EXPECT_EQ(Snapshot(dir.path()), before);
     const std::uint8_t byte = 1;
-    ExpectFailure(PatchFileInPlace(dir.file("readonly.scr"), kOld.size(), std::vector<FilePatch>{{0, ByteSpan(&byte, 1)}}),
+    ExpectFailure(PatchFileInPlace(dir.file("readonly.scr"), kOld.size(),
+                                   std::vector<FilePatch>{{0, ByteSpan(&byte, 1)}}),
                   WriteStage::Target, EACCES);
     EXPECT_EQ(Snapshot(dir.path()), before);
     ::chmod(dir.file("closed").c_str(), 0755);

@@ -61,9 +61,11 @@ TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
       {"bmp of 32 bits", BmpBuilt(24, 16, 32, 40, 0, {}, Filled(24, 16, {0x00, 0x80, 0xFF, 0x00})), ImageFormat::Bmp,
        0xFF8000, 0},
       {"16-bit rgba png",
-       Png16Rgba(24, 16, [](int, std::vector<std::uint16_t>& row) {
-         for (std::size_t i = 0; i < row.size(); i += 4) row[i] = row[i + 1] = row[i + 2] = 0xC0FF, row[i + 3] = 0xFFFF;
-       }),
+       Png16Rgba(24, 16,
+                 [](int, std::vector<std::uint16_t>& row) {
+                   for (std::size_t i = 0; i < row.size(); i += 4)
+                     row[i] = row[i + 1] = row[i + 2] = 0xC0FF, row[i + 3] = 0xFFFF;
+                 }),
        ImageFormat::Png, 0xC0C0C0, 1},
   };
   for (const Case& c : cases) {
@@ -202,7 +204,9 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
   const std::string text = "just some text, not a picture\n";
   const Bytes bmp = BmpRgb(24, 16, Filled(24, 16, {1, 2, 3}));
   const Bytes gif = GifFrames(24, 16, {0xFF0000}, {0});
-  const auto cut = [](const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size)); };
+  const auto cut = [](const Bytes& bytes, std::size_t size) {
+    return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+  };
   struct Case {
     const char* name;
     Bytes bytes;

@@ -147,7 +147,8 @@ inline std::size_t LastMarker(const Bytes& jpeg, std::uint8_t type) {
 inline Bytes RepeatLastScan(const Bytes& jpeg, int times) {
   const std::size_t scan = LastMarker(jpeg, 0xDA), end = jpeg.size() - 2;  // before EOI
   Bytes out(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(end));
-  for (int i = 0; i < times; ++i) out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(scan), jpeg.begin() + std::ptrdiff_t(end));
+  for (int i = 0; i < times; ++i)
+    out.insert(out.end(), jpeg.begin() + std::ptrdiff_t(scan), jpeg.begin() + std::ptrdiff_t(end));
   out.insert(out.end(), {0xFF, 0xD9});
   return out;
 }
@@ -171,7 +172,8 @@ inline Bytes GifStart(int width, int height, const std::vector<std::uint32_t>& p
                          static_cast<std::uint8_t>(backgroundIndex), 0});
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t c = i < int(palette.size()) ? palette[std::size_t(i)] : 0;
-    out.insert(out.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
   }
   return out;
 }
@@ -183,11 +185,11 @@ inline void AppendGifFrame(Bytes& out, int left, int top, int width, int height,
                            const std::vector<int>& indices) {
   out.insert(out.end(), {0x21, 0xF9, 4, std::uint8_t(transparent >= 0 ? 1 : 0), 10, 0,
                          static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0), 0});
-  out.insert(out.end(), {0x2C, static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(left >> 8),
-                         static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(top >> 8),
-                         static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
-                         static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8),
-                         std::uint8_t(interlaced ? 0x40 : 0), 2});
+  out.insert(out.end(),
+             {0x2C, static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(left >> 8),
+              static_cast<std::uint8_t>(top), static_cast<std::uint8_t>(top >> 8), static_cast<std::uint8_t>(width),
+              static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(height),
+              static_cast<std::uint8_t>(height >> 8), std::uint8_t(interlaced ? 0x40 : 0), 2});
   Bytes data;
   std::uint32_t bits = 0;
   int count = 0;
@@ -222,7 +224,8 @@ inline Bytes GifFrames(int width, int height, const std::vector<std::uint32_t>& 
   const char loop[] = "\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00";
   out.insert(out.end(), loop, loop + 19);
   for (int colour : frameColours)
-    AppendGifFrame(out, 0, 0, width, height, false, -1, std::vector<int>(std::size_t(width) * std::size_t(height), colour));
+    AppendGifFrame(out, 0, 0, width, height, false, -1,
+                   std::vector<int>(std::size_t(width) * std::size_t(height), colour));
   out.push_back(0x3B);
   return out;
 }

@@ -36,9 +36,11 @@ BruteForceResult BruteForce(const std::vector<std::uint32_t>& picture, ImportMet
     for (int col = 0; col < 32; ++col) {
       std::array<std::array<std::uint32_t, kImportPaletteSize>, 64> d;
       for (int k = 0; k < 64; ++k) {
-        const MetricPoint p = ToMetricSpace(picture[std::size_t(row * 8 + k / 8) * 256 + std::size_t(col * 8 + k % 8)], metric);
+        const MetricPoint p =
+            ToMetricSpace(picture[std::size_t(row * 8 + k / 8) * 256 + std::size_t(col * 8 + k % 8)], metric);
         for (int c = 0; c < kImportPaletteSize; ++c)
-          d[std::size_t(k)][std::size_t(c)] = static_cast<std::uint32_t>(MetricDistance(p, palette[std::size_t(c)], metric));
+          d[std::size_t(k)][std::size_t(c)] =
+              static_cast<std::uint32_t>(MetricDistance(p, palette[std::size_t(c)], metric));
       }
       std::tuple<std::uint64_t, int, int, int> best{~0ull, 0, 0, 0};
       for (int bright = 0; bright < 2; ++bright) {
@@ -47,7 +49,8 @@ BruteForceResult BruteForce(const std::vector<std::uint32_t>& picture, ImportMet
           for (int paper = 0; paper < 8; ++paper) {
             const int i = ImportPaletteIndex(ink, bright), j = ImportPaletteIndex(paper, bright);
             std::uint64_t e = 0;
-            for (int k = 0; k < 64; ++k) e += std::min(d[std::size_t(k)][std::size_t(i)], d[std::size_t(k)][std::size_t(j)]);
+            for (int k = 0; k < 64; ++k)
+              e += std::min(d[std::size_t(k)][std::size_t(i)], d[std::size_t(k)][std::size_t(j)]);
             best = std::min(best, {e, bright, std::min(ink, paper), std::max(ink, paper)});
           }
       }
@@ -56,7 +59,8 @@ BruteForceResult BruteForce(const std::vector<std::uint32_t>& picture, ImportMet
       const int li = ImportPaletteIndex(low, bright), hi = ImportPaletteIndex(high, bright);
       bool side[64];
       int highs = 0;
-      for (int k = 0; k < 64; ++k) highs += side[k] = d[std::size_t(k)][std::size_t(hi)] < d[std::size_t(k)][std::size_t(li)];
+      for (int k = 0; k < 64; ++k)
+        highs += side[k] = d[std::size_t(k)][std::size_t(hi)] < d[std::size_t(k)][std::size_t(li)];
       const bool highInk = low != high && highs <= 32;
       for (int k = 0; k < 64; ++k) {
         const bool ink = low != high && side[k] == highInk;
@@ -230,7 +234,9 @@ TEST(ScreenImport, SizesThatAreNoPictureAreRefused) {
   ScreenImage screen = testing::PatternScreen(1);
   const ScreenImage before = screen;
   const std::uint32_t pixel = 0;
-  for (auto [pixels, w, h] : {std::tuple{&pixel, 0, 1}, {&pixel, 1, 0}, {&pixel, -4, 3},
+  for (auto [pixels, w, h] : {std::tuple{&pixel, 0, 1},
+                              {&pixel, 1, 0},
+                              {&pixel, -4, 3},
                               {static_cast<const std::uint32_t*>(nullptr), 1, 1}}) {
     std::string error;
     EXPECT_FALSE(ImportPicture(pixels, w, h, {}, work, screen, error));

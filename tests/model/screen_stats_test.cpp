@@ -16,9 +16,9 @@ TEST(ScreenStatistics, CountsAttributesOfABuiltScreen) {
   EXPECT_EQ(s.flashCells, 0);
 
   std::fill(screen.begin() + kAttributeStart, screen.end(), std::uint8_t{0x38});  // paper 7, ink 0
-  screen[AttributeOffset(0, 0)] = 0xC7;   // flash, bright, ink 7 paper 0
-  screen[AttributeOffset(1, 0)] = 0x49;   // bright, ink 1 = paper 1
-  screen[AttributeOffset(2, 0)] = 0x89;   // flash, ink 1 = paper 1
+  screen[AttributeOffset(0, 0)] = 0xC7;                                           // flash, bright, ink 7 paper 0
+  screen[AttributeOffset(1, 0)] = 0x49;                                           // bright, ink 1 = paper 1
+  screen[AttributeOffset(2, 0)] = 0x89;                                           // flash, ink 1 = paper 1
   screen[AttributeOffset(31, 23)] = 0x49;
   screen[0] = 0xFF;  // the bitmap plays no part
   s = ComputeScreenStatistics(screen);
@@ -36,12 +36,9 @@ TEST(ScreenStatistics, CorpusScreensShowTheirKnownFigures) {
     int distinct, bright, flash;  // -1: not checked
   };
   const Expectation expectations[] = {
-      {"evo_warning.scr", 2, 768, -1},
-      {"zximage_hwflash.scr", -1, -1, 495},
-      {"gospeccy_flash.scr", -1, -1, 13},
-      {"gospeccy_initial.scr", 1, -1, -1},
-      {"nirvanap_demo_screen.scr", 20, 0, -1},
-      {"hansolo_screen_bak.scr", -1, 0, -1},
+      {"evo_warning.scr", 2, 768, -1},         {"zximage_hwflash.scr", -1, -1, 495},
+      {"gospeccy_flash.scr", -1, -1, 13},      {"gospeccy_initial.scr", 1, -1, -1},
+      {"nirvanap_demo_screen.scr", 20, 0, -1}, {"hansolo_screen_bak.scr", -1, 0, -1},
   };
   for (const Expectation& e : expectations) {
     const testing::Bytes bytes = testing::ReadBytes((testing::CorpusDir() / "scr" / e.file).string());

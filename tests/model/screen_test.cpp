@@ -10,7 +10,7 @@ TEST(ScreenOffsets, PixelLineOffsetMatchesTheInterleavedLayoutAndTheTable) {
     int y;
     std::uint16_t offset;
   };
-  const Case cases[] = {{0, 0},   {1, 256},   {7, 1792},         {8, 32},
+  const Case cases[] = {{0, 0},           {1, 256},   {7, 1792},   {8, 32},
                         {63, 1792 + 224}, {64, 2048}, {128, 4096}, {191, 4096 + 1792 + 224}};
   ScreenTables tables;
   BuildScreenTables(tables);

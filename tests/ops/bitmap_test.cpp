@@ -208,9 +208,9 @@ TEST(CreateMask, SinglePixels) {
       EXPECT_EQ(SetPixels(screen), c.mask) << c.x << "," << c.y << " dirt " << int(dirt);
       EXPECT_TRUE(SameAttributes(screen, before));
       EXPECT_TRUE(std::equal(screen.begin(), screen.begin() + kBitmapSize, scratch.begin()));
-      EXPECT_TRUE(std::all_of(scratch.begin() + kAttributeStart, scratch.end(),
-                              [dirt](std::uint8_t b) { return b == dirt; }))
-          << "the scratch attribute area was written";
+      EXPECT_TRUE(std::all_of(scratch.begin() + kAttributeStart, scratch.end(), [dirt](std::uint8_t b) {
+        return b == dirt;
+      })) << "the scratch attribute area was written";
     }
   }
 }

@@ -16,9 +16,9 @@ TEST(OperationList, ParsesNamesAndOperandsAsTheFieldsDo) {
   std::string error;
   ASSERT_TRUE(ParseOperationList("optimize-old,optimize-vortak,invert,contour,mask,mirror-h,mirror-v", steps, error))
       << error;
-  const OperationKind kinds[] = {OperationKind::OptimizeOld, OperationKind::OptimizeVortak,
-                                 OperationKind::Invert,      OperationKind::Contour,
-                                 OperationKind::Mask,        OperationKind::MirrorHorizontal,
+  const OperationKind kinds[] = {OperationKind::OptimizeOld,   OperationKind::OptimizeVortak,
+                                 OperationKind::Invert,        OperationKind::Contour,
+                                 OperationKind::Mask,          OperationKind::MirrorHorizontal,
                                  OperationKind::MirrorVertical};
   ASSERT_EQ(steps.size(), 7u);
   for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;

@@ -38,16 +38,10 @@ const RowCase kRowCases[] = {
     {"flash and bright stay", {kFiller, 0xC7}, {{kFiller, 0xF8}, kFiller, 0b10}, {{kFiller, 0xF8}, kFiller, 0b10}},
     // After a one-colour cell the old optimizer flips and the flips cascade
     // along the row; vortak never flips the cell to the right of one.
-    {"one-colour left cell",
-     {0x12, 0x10},
-     {{0x12, 0x02}, 0x07, 0xFFFFFFFEu},
-     {{0x12, 0x10}, kFiller, 0}},
+    {"one-colour left cell", {0x12, 0x10}, {{0x12, 0x02}, 0x07, 0xFFFFFFFEu}, {{0x12, 0x10}, kFiller, 0}},
     // Column 0 is never flipped, though it would pair with the filler that
     // ends the row above; every flip makes the next cell pair in turn.
-    {"column 0 stays, flips cascade",
-     {0x07},
-     {{0x07}, 0x07, 0xFFFFFFFEu},
-     {{0x07}, 0x07, 0xFFFFFFFEu}},
+    {"column 0 stays, flips cascade", {0x07}, {{0x07}, 0x07, 0xFFFFFFFEu}, {{0x07}, 0x07, 0xFFFFFFFEu}},
 };
 
 std::uint8_t At(const std::vector<std::uint8_t>& prefix, std::uint8_t rest, int col) {
@@ -62,7 +56,7 @@ TEST(Optimizers, RowCasesInEveryThird) {
       for (int col = 0; col < 32; ++col) before[AttributeOffset(col, row)] = At(c.row, kFiller, col);
 
       const std::pair<void (*)(ScreenImage&), const RowResult*> runs[] = {{OptimizeOld, &c.old},
-                                                                        {OptimizeVortak, &c.vortak}};
+                                                                          {OptimizeVortak, &c.vortak}};
       for (const auto& [optimize, result] : runs) {
         ScreenImage expected = before;
         for (int col = 0; col < 32; ++col) {
@@ -72,8 +66,7 @@ TEST(Optimizers, RowCasesInEveryThird) {
         }
         ScreenImage screen = before;
         optimize(screen);
-        EXPECT_EQ(screen, expected) << c.name << ", row " << row
-                                    << (result == &c.old ? ", old" : ", vortak");
+        EXPECT_EQ(screen, expected) << c.name << ", row " << row << (result == &c.old ? ", old" : ", vortak");
       }
     }
   }

@@ -3,9 +3,9 @@
 // repository (absent in a user's clone).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -24,14 +24,13 @@ class TempDir {
  public:
   TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kelmarin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("kelmarin-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
@@ -94,10 +93,11 @@ inline std::vector<std::filesystem::path> CorpusFiles(const std::string& kind) {
   return files;
 }
 
-#define KELMARIN_REQUIRE_CORPUS(files)                                                      \
-  do {                                                                                      \
-    if ((files).empty()) GTEST_SKIP() << "corpus folder " << ::kelmarin::testing::CorpusDir() \
-                                      << " is absent; only the built fixtures ran";          \
+#define KELMARIN_REQUIRE_CORPUS(files)                                     \
+  do {                                                                     \
+    if ((files).empty())                                                   \
+      GTEST_SKIP() << "corpus folder " << ::kelmarin::testing::CorpusDir() \
+                   << " is absent; only the built fixtures ran";           \
   } while (0)
 
 }  // namespace kelmarin::testing

@@ -107,8 +107,7 @@ TEST(ContainerCorpus, EveryRealArchiveAndImageIsRecognised) {
     }
   }
   for (const auto& folder : {"scr", "hobeta"}) {
-    for (const auto& file : testing::CorpusFiles(folder))
-    {
+    for (const auto& file : testing::CorpusFiles(folder)) {
       const Bytes bytes = testing::ReadBytes(file.string());
       EXPECT_EQ(RecogniseContainer(bytes, bytes.size()), ContainerKind::None) << file;
     }

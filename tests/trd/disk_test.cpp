@@ -108,12 +108,21 @@ TEST(TrdCheck, TheBuiltDiskIsSoundAndEachFaultIsNamed) {
       {"free sectors", [](Bytes& b) { b[2048 + 0xE5] = 0; }, "free sectors"},
       {"first free sector", [](Bytes& b) { b[2048 + 0xE1] = 16; }, "first free sector 16"},
       {"first free on track 0", [](Bytes& b) { b[2048 + 0xE2] = 0; }, "lies on track 0, which holds the catalogue"},
-      {"first free past the disk", [](Bytes& b) { b[2048 + 0xE2] = 170; b[2048 + 0xE5] = b[2048 + 0xE6] = 0; },
+      {"first free past the disk",
+       [](Bytes& b) {
+         b[2048 + 0xE2] = 170;
+         b[2048 + 0xE5] = b[2048 + 0xE6] = 0;
+       },
        "the first free sector (track 170, sector 14) lies past the end of a disk of type 0x16 (2560 sectors)"},
       {"entry on track 0", [](Bytes& b) { b[16 + 15] = 0; }, "entry #1 \"pic.C\" starts on track 0"},
       {"entry past the first free", [](Bytes& b) { b[32 + 13] = 200; }, "entry #2 \"small.C\" reaches past"},
       {"entry past the end", [](Bytes& b) { b[32 + 15] = 200; }, "entry #2 \"small.C\" runs past the end"},
-      {"length over sectors", [](Bytes& b) { b[11] = 0x01; b[12] = 0x02; }, "entry #0 \"boot.B\" is 513 bytes"},
+      {"length over sectors",
+       [](Bytes& b) {
+         b[11] = 0x01;
+         b[12] = 0x02;
+       },
+       "entry #0 \"boot.B\" is 513 bytes"},
       {"truncated", [](Bytes& b) { b.resize(20000); }, "the image is 20000 bytes; a disk of type 0x16 holds 655360"},
   };
   for (const Case& c : cases) {
@@ -230,7 +239,8 @@ TEST(TrdScreenRead, SixThousandBytesFromTheEntryZeroBeyondTheImage) {
 }
 
 // Every byte outside [from, to) is the same in both images.
-::testing::AssertionResult SameOutside(const Bytes& a, const Bytes& b, std::vector<std::pair<std::size_t, std::size_t>> ranges) {
+::testing::AssertionResult SameOutside(const Bytes& a, const Bytes& b,
+                                       std::vector<std::pair<std::size_t, std::size_t>> ranges) {
   if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
   for (std::size_t i = 0; i < a.size(); ++i) {
     bool inside = false;
@@ -311,12 +321,19 @@ TEST(TrdAdd, RefusesAndLeavesTheImageAsItWas) {
   const Case cases[] = {
       {"128 files", fullCatalogue, "new", "the catalogue is full (128 files)"},
       {"same name", sound, "pic", "a file \"pic.C\" exists already (entry #1"},
-      {"no free sectors", spoiled([](Bytes& b) { b[2048 + 0xE5] = 26; b[2048 + 0xE6] = 0; }), "new",
-       "the disk is full: 26 free sectors"},
+      {"no free sectors", spoiled([](Bytes& b) {
+         b[2048 + 0xE5] = 26;
+         b[2048 + 0xE6] = 0;
+       }),
+       "new", "the disk is full: 26 free sectors"},
       {"image ends early", spoiled([](Bytes& b) { b.resize(4096 * 3); }), "new",
        "the image is 12288 bytes, cut short: the free space at track 2, sector 14 runs past the end of the image"},
-      {"disk ends early", spoiled([](Bytes& b) { b[2048 + 0xE3] = 0x19; b[2048 + 0xE2] = 39; b[2048 + 0xE1] = 0; }), "new",
-       "runs past the end of the disk"},
+      {"disk ends early", spoiled([](Bytes& b) {
+         b[2048 + 0xE3] = 0x19;
+         b[2048 + 0xE2] = 39;
+         b[2048 + 0xE1] = 0;
+       }),
+       "new", "runs past the end of the disk"},
       {"file count", spoiled([](Bytes& b) { b[2048 + 0xE4] = 2; }), "new", "counts 2 files, the catalogue holds 3"},
       {"first free inside a file", spoiled([](Bytes& b) { b[2048 + 0xE1] = 5; }), "new",
        "entry #1 \"pic.C\" reaches past the first free sector (track 2, sector 5)"},
@@ -418,7 +435,8 @@ TEST(TrdAdd, CorpusImagesTakeAScreenOrRefuseForTheirKnownReason) {
     EXPECT_EQ(ReadTrdEntryScreen(image, entries.back()), screen) << name;
     for (std::size_t i = 0; i < oldEntries.size(); ++i) {
       const auto from = before.begin() + oldEntries[i].offset();
-      const std::size_t size = std::min<std::size_t>(oldEntries[i].sectors * 256u, before.size() - oldEntries[i].offset());
+      const std::size_t size =
+          std::min<std::size_t>(oldEntries[i].sectors * 256u, before.size() - oldEntries[i].offset());
       EXPECT_TRUE(std::equal(from, from + static_cast<std::ptrdiff_t>(size), image.begin() + oldEntries[i].offset()))
           << name << " entry " << i;
     }

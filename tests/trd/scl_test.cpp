@@ -13,8 +13,8 @@ using testing::FilledBytes;
 using testing::SclArchiveBytes;
 
 Bytes TwoFileArchive() {
-  return SclArchiveBytes({{"boot", 'B', 10, 300, FilledBytes(300, 4)},
-                          {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}});
+  return SclArchiveBytes(
+      {{"boot", 'B', 10, 300, FilledBytes(300, 4)}, {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}});
 }
 
 bool Mentions(const std::vector<std::string>& problems, const std::string& text) {
@@ -92,10 +92,15 @@ TEST(SclCheck, NamesEachFault) {
   const Case cases[] = {
       {"wrong checksum", [](Bytes& b) { b[b.size() - 4] ^= 1; }, "differs from the sum"},
       {"big-endian checksum", [](Bytes& b) { std::reverse(b.end() - 4, b.end()); }, "(it is stored big-endian)"},
-      {"trailing bytes", [](Bytes& b) { b.insert(b.end(), {1, 2, 3}); }, "3 bytes follow the checksum"},
+      {"trailing bytes",
+       [](Bytes& b) {
+         b.insert(b.end(), {1, 2, 3});
+       },
+       "3 bytes follow the checksum"},
       {"checksum missing", [](Bytes& b) { b.erase(b.end() - 2, b.end()); }, "checksum after the data is missing"},
       {"data cut", [](Bytes& b) { b.erase(b.end() - 100, b.end()); }, "ends at"},
-      {"length over sectors", [](Bytes& b) { b[9 + 12] = 2; }, "entry #0 \"boot.B\" is 556 bytes long but has only 2 sectors"},
+      {"length over sectors", [](Bytes& b) { b[9 + 12] = 2; },
+       "entry #0 \"boot.B\" is 556 bytes long but has only 2 sectors"},
   };
   for (const Case& c : cases) {
     Bytes bytes = TwoFileArchive();
@@ -191,8 +196,8 @@ TEST(SclPut, WritesOnlyTheEntryAndTheChecksumWhichThenCoversTheNewBytes) {
 }
 
 TEST(SclPut, RefusesAndChangesNothingWhenTheEntryOrTheChecksumCannotBeWritten) {
-  const Bytes archive = SclArchiveBytes({{"small", 'C', 16384, 6656, FilledBytes(6656, 1)},
-                                         {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}});
+  const Bytes archive = SclArchiveBytes(
+      {{"small", 'C', 16384, 6656, FilledBytes(6656, 1)}, {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}});
   Bytes cutData(archive.begin(), archive.end() - 100);
   Bytes noChecksum(archive.begin(), archive.end() - 4);
   Bytes cutHeaders(archive.begin(), archive.begin() + 20);
@@ -290,7 +295,8 @@ TEST(SclCorpus, ArchivesReadWithTheirKnownChecksums) {
   // The splash screen is the last file: its data ends right at the checksum.
   EXPECT_EQ(archive.dataOffsets[2] + 6912, archive.dataEnd);
   const ScreenImage splash = ReadSclEntryScreen(b2bf, archive, 2);
-  EXPECT_TRUE(std::equal(splash.begin(), splash.end(), b2bf.begin() + static_cast<std::ptrdiff_t>(archive.dataOffsets[2])));
+  EXPECT_TRUE(
+      std::equal(splash.begin(), splash.end(), b2bf.begin() + static_cast<std::ptrdiff_t>(archive.dataOffsets[2])));
 }
 
 }  // namespace

@@ -47,9 +47,7 @@ class ComboAccessible : public QAccessibleWidget {
     return state;
   }
 
-  QStringList actionNames() const override {
-    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
-  }
+  QStringList actionNames() const override { return QStringList{showMenuAction()} + QAccessibleWidget::actionNames(); }
   void doAction(const QString& action) override {
     if (action == showMenuAction() || action == pressAction()) {
       if (combo()->view()->isVisible()) {
@@ -114,7 +112,7 @@ constexpr std::array<AccessibleText, 16> kAccessibleTexts{{
 }};
 
 // The swatches' colours by number, as assistive tools read the items.
-constexpr std::array<const char*, kSwatchCount> kSwatchNames{"black", "blue",  "red",    "magenta",
+constexpr std::array<const char*, kSwatchCount> kSwatchNames{"black", "blue", "red",    "magenta",
                                                              "green", "cyan", "yellow", "white"};
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <QFrame>
 
-#include "editor/qt/event_sink.h"
 #include "display/render.h"
+#include "editor/qt/event_sink.h"
 
 namespace kelmarin::qt {
 

@@ -34,7 +34,8 @@ void DeliverFileDrop(QObject* target, const EventSink& sink, ControlId control, 
   drop.kind = EventKind::FileDrop;
   drop.id = static_cast<int>(control);
   drop.text = std::move(paths);
-  QMetaObject::invokeMethod(target, [sink, drop] { sink(drop); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      target, [sink, drop] { sink(drop); }, Qt::QueuedConnection);
 }
 
 }  // namespace kelmarin::qt

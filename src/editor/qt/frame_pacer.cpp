@@ -7,8 +7,7 @@
 
 namespace kelmarin::qt {
 
-FramePacer::FramePacer(const QWidget& window, std::function<void()> show)
-    : window_(window), show_(std::move(show)) {
+FramePacer::FramePacer(const QWidget& window, std::function<void()> show) : window_(window), show_(std::move(show)) {
   frame_.setSingleShot(true);
   frame_.setTimerType(Qt::PreciseTimer);
   frame_.callOnTimeout([this] { EndOfFrame(); });

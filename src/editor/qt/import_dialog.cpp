@@ -108,8 +108,8 @@ ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices,
                                     choices.bright, this);
 
   auto* pictures = new QGridLayout;
-  auto* originalCaption = new QLabel(
-      QStringLiteral("Picture, %1 x %2 pixels").arg(picture.width).arg(picture.height), this);
+  auto* originalCaption =
+      new QLabel(QStringLiteral("Picture, %1 x %2 pixels").arg(picture.width).arg(picture.height), this);
   auto* previewCaption = new QLabel(QStringLiteral("Screen, shown twice enlarged"), this);
   pictures->addWidget(originalCaption, 0, 0);
   pictures->addWidget(previewCaption, 0, 1);

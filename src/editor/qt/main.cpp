@@ -93,15 +93,14 @@ int main(int argc, char** argv) {
   {
     kelmarin::qt::MainWindow window(*editor, arguments);
     // The window shows an editor with nothing loaded; this line says why.
-    if (!window.StartupRefusal().empty())
-      std::fprintf(stderr, "kelmarin: %s\n", window.StartupRefusal().c_str());
+    if (!window.StartupRefusal().empty()) std::fprintf(stderr, "kelmarin: %s\n", window.StartupRefusal().c_str());
     // The icon is set once the window is on screen: decoding it and handing
     // its sizes to the X server took a tenth of the start-up, and the window
     // manager shows a window's icon whenever it comes.
-    QObject::connect(&window, &kelmarin::qt::MainWindow::shown, &app,
-                     [] { QApplication::setWindowIcon(ProgramIcon()); }, Qt::QueuedConnection);
-    QObject::connect(&window, &kelmarin::qt::MainWindow::ended, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &window, &kelmarin::qt::MainWindow::shown, &app, [] { QApplication::setWindowIcon(ProgramIcon()); },
+        Qt::QueuedConnection);
+    QObject::connect(&window, &kelmarin::qt::MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!window.Ended()) QApplication::exec();
   }
   editor.reset();

@@ -77,11 +77,9 @@ QString MenuTitle(std::string_view title) { return u'&' + Text(title); }
 }  // namespace
 
 MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments, QWidget* parent)
-    : QMainWindow(parent,
-                  Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint),
-      editor_(editor),
-      toolkit_(*this) {
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint),
+      editor_(editor), toolkit_(*this) {
   // The window and everything on it, shown at once where it belongs...
   InstallAccessibleInterfaces();
   setWindowTitle(Text(kWindowTitle));
@@ -110,8 +108,8 @@ void MainWindow::PlaceOnScreen() {
     return;
   }
   const QRect area = display->availableGeometry();
-  const ScreenRect place = PlaceWindow(frame.width(), frame.height(),
-                                       {area.left(), area.top(), area.width(), area.height()});
+  const ScreenRect place =
+      PlaceWindow(frame.width(), frame.height(), {area.left(), area.top(), area.width(), area.height()});
   move(place.left, place.top);
 }
 
@@ -265,7 +263,8 @@ QWidget* MainWindow::BuildControl(const ControlLayout& control, QWidget* page) {
     case ControlKind::Combo: widget = BuildOperationCombo(control, page); break;
     case ControlKind::PushButton: widget = BuildPushButton(control, page); break;
     case ControlKind::ReportList:
-      widget = new TrdListWidget(control.id, [this](const Event& e) { Deliver(e); }, page);
+      widget = new TrdListWidget(
+          control.id, [this](const Event& e) { Deliver(e); }, page);
       break;
   }
   widget->setObjectName(Text(control.name));
@@ -297,7 +296,8 @@ QWidget* MainWindow::BuildCanvas(const ControlLayout& control, QWidget* page) {
                        control.width + 2 * kCanvasFrameWidth, control.height + 2 * kCanvasFrameWidth);
     parent = frame;
   }
-  auto* canvas = new CanvasWidget(id, pixels, [this](const Event& e) { Deliver(e); }, parent);
+  auto* canvas = new CanvasWidget(
+      id, pixels, [this](const Event& e) { Deliver(e); }, parent);
   if (control.kind == ControlKind::Canvas) canvas->SetReportsPointer(true);
   return canvas;
 }

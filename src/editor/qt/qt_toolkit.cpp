@@ -31,8 +31,8 @@ void QtToolkit::ShowMessage(std::string_view title, std::string_view text) {
   box.exec();
 }
 
-FileDialogResult QtToolkit::RunFileDialog(std::string_view title, std::string_view filters,
-                                          int preselectedFilter, std::string_view startPath) {
+FileDialogResult QtToolkit::RunFileDialog(std::string_view title, std::string_view filters, int preselectedFilter,
+                                          std::string_view startPath) {
   return RunScreenFileDialog(&window_, title, filters, preselectedFilter, startPath);
 }
 
@@ -94,7 +94,8 @@ void QtToolkit::ShowPending() {
   } else {
     for (std::size_t i = 0; i < pendingCellCount_; ++i) {
       const PendingCell& cell = pendingCells_[i];
-      if (auto* widget = qobject_cast<CanvasWidget*>(window_.Control(cell.canvas))) widget->CellChanged(cell.col, cell.row);
+      if (auto* widget = qobject_cast<CanvasWidget*>(window_.Control(cell.canvas)))
+        widget->CellChanged(cell.col, cell.row);
     }
   }
   pendingCellCount_ = 0;

@@ -15,8 +15,7 @@ void PaintSwatch(QPainter& painter, const QRect& rect, int item, const SwatchBru
 SwatchDelegate::SwatchDelegate(const SwatchBrushSet& brushes, int itemHeight, QObject* parent)
     : QAbstractItemDelegate(parent), brushes_(brushes), itemHeight_(itemHeight) {}
 
-void SwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const {
+void SwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   PaintSwatch(*painter, option.rect, index.row(), brushes_);
 }
 

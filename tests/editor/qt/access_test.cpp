@@ -120,7 +120,8 @@ class AccessTest : public QObject {
     QButtonGroup* group = f.control<QRadioButton>("ViewNormalOption")->group();
     QVERIFY(group != nullptr && group->exclusive());
     QCOMPARE(group->buttons().size(), 3);
-    for (const char* name : {"ViewInkOption", "ViewPaperOption"}) QCOMPARE(f.control<QRadioButton>(name)->group(), group);
+    for (const char* name : {"ViewInkOption", "ViewPaperOption"})
+      QCOMPARE(f.control<QRadioButton>(name)->group(), group);
     QTest::mouseClick(f.control("ViewInkOption"), Qt::LeftButton);
     QVERIFY(QAccessible::queryAccessibleInterface(f.control("ViewInkOption"))->state().checked);
     QVERIFY(!QAccessible::queryAccessibleInterface(f.control("ViewNormalOption"))->state().checked);
@@ -216,7 +217,9 @@ class AccessTest : public QObject {
       int row;  // the row previewed after the key
       const testing::FixtureBytes* screen;
     };
-    const std::vector<Step> steps{{Qt::Key_Down, 0, &first}, {Qt::Key_Down, 1, &second}, {Qt::Key_Up, 0, &first},
+    const std::vector<Step> steps{{Qt::Key_Down, 0, &first},
+                                  {Qt::Key_Down, 1, &second},
+                                  {Qt::Key_Up, 0, &first},
                                   {Qt::Key_End, 1, &second}};
     for (const Step& s : steps) {
       f.clearEvents();

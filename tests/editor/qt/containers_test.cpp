@@ -240,10 +240,11 @@ class ContainersTest : public QObject {
     QVERIFY2(info.contains("problems: none"), info.constData());
     const QString out = dir_.filePath(QStringLiteral("ending.scr"));
     QByteArray ignored;
-    QVERIFY(RunCli({QStringLiteral("scl"), QStringLiteral("get"), path, QStringLiteral("ending.C"), QStringLiteral("-o"),
-                    out},
+    QVERIFY(RunCli({QStringLiteral("scl"), QStringLiteral("get"), path, QStringLiteral("ending.C"),
+                    QStringLiteral("-o"), out},
                    ignored));
-    QCOMPARE(ReadAll(out), QByteArray(reinterpret_cast<const char*>(edited.data()), static_cast<qsizetype>(edited.size())));
+    QCOMPARE(ReadAll(out),
+             QByteArray(reinterpret_cast<const char*>(edited.data()), static_cast<qsizetype>(edited.size())));
   }
 
   void aDamagedArchiveIsListedAndSaidSoInOneMessage() {
@@ -258,7 +259,8 @@ class ContainersTest : public QObject {
     QVERIFY(DropFiles(f.control("BitmapCanvas"), {path}));
     QVERIFY(message.answered());
     QCOMPARE(seen->title, QStringLiteral("Warning"));
-    QVERIFY2(seen->text.startsWith(QStringLiteral("SCL archive is damaged!\n") + path + QStringLiteral("\nthe stored checksum")),
+    QVERIFY2(seen->text.startsWith(QStringLiteral("SCL archive is damaged!\n") + path +
+                                   QStringLiteral("\nthe stored checksum")),
              qPrintable(seen->text));
     ExpectArchiveListed(f, path);
   }

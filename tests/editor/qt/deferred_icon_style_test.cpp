@@ -40,9 +40,8 @@ class DeferredIconStyleTest : public QObject {
     auto* style = dynamic_cast<qt::DeferredIconStyle*>(QApplication::style());
     QVERIFY(style != nullptr);
     const QStyle* base = style->baseStyle();
-    for (const QStyle::StandardPixmap which :
-         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
-          QStyle::SP_DialogOkButton}) {
+    for (const QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton,
+                                               QStyle::SP_ToolBarVerticalExtensionButton, QStyle::SP_DialogOkButton}) {
       const QIcon deferred = style->standardIcon(which, nullptr, nullptr);
       const QIcon own = base->standardIcon(which, nullptr, nullptr);
       QVERIFY(!deferred.isNull());

@@ -157,9 +157,9 @@ class FileDialogTest : public QObject {
       }
       CancelFileDialog(dialog);
     });
-    const FileDialogResult result = f.toolkit().RunFileDialog(
-        "Please choose file to load",
-        "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C", 1);
+    const FileDialogResult result =
+        f.toolkit().RunFileDialog("Please choose file to load",
+                                  "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C", 1);
     QVERIFY(answer.answered());
     QVERIFY(result.path.empty());
     for (int i = 0; i < 3; ++i) QCOMPARE(listed[std::size_t(i)], expected[std::size_t(i)]);
@@ -181,8 +181,9 @@ class FileDialogTest : public QObject {
       TypeNameAndConfirm(dialog, QStringLiteral("new pic.scr"));
       if (dialog->isVisible()) dialog->reject();
     });
-    const FileDialogResult result = f.toolkit().RunFileDialog(
-        "Please choose file to load", "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr", 1);
+    const FileDialogResult result =
+        f.toolkit().RunFileDialog("Please choose file to load", "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr",
+                                  1);
     QVERIFY(answer.answered());
     QVERIFY(warned);
     QVERIFY2(warning->text.contains(QStringLiteral("no such folder")), qPrintable(warning->text));
@@ -221,8 +222,9 @@ class FileDialogTest : public QObject {
     for (int filter = 0; filter < 3; ++filter) {
       WindowFixture f;
       const ModalAnswer answer = AnswerFileDialog(dir_.path(), filter, QStringLiteral("any name"));
-      const FileDialogResult result = f.toolkit().RunFileDialog(
-          "Save it", "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C", 1);
+      const FileDialogResult result =
+          f.toolkit().RunFileDialog("Save it",
+                                    "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C", 1);
       QVERIFY(answer.answered());
       QCOMPARE(result.filter, filter);
       QCOMPARE(result.path, CorePath(path));

@@ -22,7 +22,8 @@ namespace {
 bool WriteRampPng(const QString& path) {
   QImage image(300, 200, QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 255 / 300, y * 255 / 200, (x + y) * 127 / 500 + 60));
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 255 / 300, y * 255 / 200, (x + y) * 127 / 500 + 60));
   return image.save(path, "PNG");
 }
 
@@ -140,7 +141,8 @@ class ImportTest : public QObject {
     QCOMPARE(f.editor().screens.snapshot(), previewed);
     QCOMPARE(f.editor().document.sourceKind, SourceKind::None);
     QCOMPARE(f.editor().document.CurrentFileName, CorePath(png_));
-    const QString shown = FirstDifference(Grab(f.control("ColourCanvas")), RenderExpected(previewed, ViewMode::Normal).colour);
+    const QString shown =
+        FirstDifference(Grab(f.control("ColourCanvas")), RenderExpected(previewed, ViewMode::Normal).colour);
     QVERIFY2(shown.isEmpty(), qPrintable(shown));
   }
 

@@ -11,8 +11,8 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
@@ -338,9 +338,17 @@ class MainWindowTest : public QObject {
     };
     // In creation order on each page.
     const std::vector<Case> cases{
-        {"BitmapCanvas", "kelmarin::qt::CanvasWidget", 0, {0, 20, 512, 384}, "",
+        {"BitmapCanvas",
+         "kelmarin::qt::CanvasWidget",
+         0,
+         {0, 20, 512, 384},
+         "",
          "pixels: left click flips a cell, right click the rest of its row"},
-        {"ColourCanvas", "kelmarin::qt::CanvasWidget", 0, {530, 20, 512, 384}, "",
+        {"ColourCanvas",
+         "kelmarin::qt::CanvasWidget",
+         0,
+         {530, 20, 512, 384},
+         "",
          "colours: left click flips a cell, right click the rest of its row"},
         {"GridCheck", "QCheckBox", 0, {0, 0, 80, 20}, "Grid", ""},
         {"ViewNormalOption", "QRadioButton", 0, {100, 0, 80, 20}, "Normal(1)", ""},
@@ -390,9 +398,14 @@ class MainWindowTest : public QObject {
     QVERIFY(!f.control<QRadioButton>("ViewPaperOption")->isChecked());
     QVERIFY(f.control<QCheckBox>("ScreensOnlyCheck")->isChecked());
     auto* ops = f.control<QComboBox>("ByteOpCombo");
-    const QStringList opTexts{"choose byte operations", "b1 replace to b2",      "b1 AND b2",
-                              "b1 OR b2",               "b1 EOR(xor) b2",         "Change ink b1 to b2",
-                              "Change paper b1 to b2",  "Change both ink/paper b1 to b2"};
+    const QStringList opTexts{"choose byte operations",
+                              "b1 replace to b2",
+                              "b1 AND b2",
+                              "b1 OR b2",
+                              "b1 EOR(xor) b2",
+                              "Change ink b1 to b2",
+                              "Change paper b1 to b2",
+                              "Change both ink/paper b1 to b2"};
     QCOMPARE(ops->count(), 8);
     for (int i = 0; i < 8; ++i) QCOMPARE(ops->itemText(i), opTexts[i]);
     QCOMPARE(ops->currentIndex(), 0);
@@ -441,8 +454,7 @@ class MainWindowTest : public QObject {
     QVERIFY(f.control<QRadioButton>("ViewInkOption")->isChecked());
     QVERIFY(!f.control<QRadioButton>("ViewNormalOption")->isChecked());
     QVERIFY(!f.control<QRadioButton>("ViewPaperOption")->isChecked());
-    QCOMPARE(FirstDifference(Grab(f.control("ColourCanvas")), RenderExpected(screen, ViewMode::Ink).colour),
-             QString());
+    QCOMPARE(FirstDifference(Grab(f.control("ColourCanvas")), RenderExpected(screen, ViewMode::Ink).colour), QString());
 
     QTest::mouseClick(f.control("GridCheck"), Qt::LeftButton);
     QCOMPARE(f.count(EventKind::Control, 3), 1);
@@ -499,8 +511,8 @@ class MainWindowTest : public QObject {
       QStyleOptionComboBox option;
       option.initFrom(combo);
       option.editable = false;
-      const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                         QStyle::SC_ComboBoxEditField, combo);
+      const QRect field =
+          combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
       const QImage closed = Grab(combo);
       QCOMPARE(closed.pixel(field.center()), SwatchRgb(3));
       QCOMPARE(closed.pixel(field.topLeft() + QPoint(1, 1)), SwatchRgb(3));
@@ -601,8 +613,8 @@ class MainWindowTest : public QObject {
       QTest::mousePress(handle, c.button, {}, InWindow(c.canvas, c.at, w));
       QTest::mouseRelease(handle, c.button, {}, InWindow(c.canvas, c.at, w));
       QCOMPARE(f.count(EventKind::Control, c.id, c.type), 1);
-      const Event& press = *std::find_if(f.events().begin(), f.events().end(),
-                                         [&](const Event& e) { return e.type == c.type; });
+      const Event& press =
+          *std::find_if(f.events().begin(), f.events().end(), [&](const Event& e) { return e.type == c.type; });
       QCOMPARE(QPoint(press.x, press.y), c.at);
       QTest::qWait(QApplication::doubleClickInterval() + 50);  // the next press is not a double click
     }
@@ -677,7 +689,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(recorder.painted(1), step.repainted);
       }
       const std::uint8_t attribute = screen[AttributeOffset(step.col, step.row)];
-      QCOMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(step.col, step.row, attribute, CorePath(path))));
+      QCOMPARE(w->windowTitle(),
+               QString::fromStdString(FormatStatusTitle(step.col, step.row, attribute, CorePath(path))));
       const ExpectedViews want = RenderExpected(screen, ViewMode::Normal, false, step.col, step.row);
       QCOMPARE(FirstDifference(OnScreen(bitmap, w), want.bitmap), QString());
       QCOMPARE(FirstDifference(OnScreen(colour, w), want.colour), QString());
@@ -813,12 +826,12 @@ class MainWindowTest : public QObject {
     QVERIFY(t.IsChecked(ControlId::ScreensOnlyCheck));
     t.SetWindowTitle("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\xC3\xA9.scr");
     QTRY_COMPARE(f.window().windowTitle(),
-             QString::fromUtf8("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\u00e9.scr"));
+                 QString::fromUtf8("Kelmarin 1.0h,x:3 y:5 attribute:01:000:111 file:/tmp/caf\u00e9.scr"));
     // What the window shows, also for a name holding Qt's "[*]" placeholder.
     // A title set within a frame of the last one shows at the frame's end.
     t.SetWindowTitle("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr");
     QTRY_COMPARE(f.window().windowHandle()->title(),
-             QStringLiteral("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr"));
+                 QStringLiteral("Kelmarin 1.0h,x:0 y:0 attribute:00:000:000 file:/tmp/a[*]b [*][*].scr"));
     t.ShowTab(1);
     QCOMPARE(f.control<QTabWidget>("MainPanel")->currentIndex(), 1);
     t.ShowTab(0);

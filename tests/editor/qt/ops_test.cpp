@@ -84,8 +84,7 @@ class OpsTest : public QObject {
         {"Optimize(vortak)", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { OptimizeVortak(s); }},
         {"Invert", [](ScreenImage& s, ScreenImage&, const ScreenTables&) { InvertScreen(s); }},
         {"Find contour", [](ScreenImage& s, ScreenImage& scratch, const ScreenTables&) { FindContour(s, scratch); }},
-        {"Create Mask",
-         [](ScreenImage& s, ScreenImage& scratch, const ScreenTables& t) { CreateMask(s, scratch, t); }},
+        {"Create Mask", [](ScreenImage& s, ScreenImage& scratch, const ScreenTables& t) { CreateMask(s, scratch, t); }},
         {"Mirror Horisontal", [](ScreenImage& s, ScreenImage&, const ScreenTables& t) { MirrorHorizontal(s, t); }},
         {"Mirror Vertical", [](ScreenImage& s, ScreenImage&, const ScreenTables& t) { MirrorVertical(s, t); }},
     };
@@ -127,10 +126,10 @@ class OpsTest : public QObject {
       std::uint8_t b2Value;
     };
     const std::vector<Case> cases{
-        {7, "1", "6", 1, 6},              // Change both ink/paper
-        {4, "", "%10000000", 0, 0x80},    // EOR toggles flash
-        {1, "$49", "-1", 0x49, 0xFF},     // replace one exact byte
-        {6, "  3junk", "+4", 3, 4},       // Change paper
+        {7, "1", "6", 1, 6},            // Change both ink/paper
+        {4, "", "%10000000", 0, 0x80},  // EOR toggles flash
+        {1, "$49", "-1", 0x49, 0xFF},   // replace one exact byte
+        {6, "  3junk", "+4", 3, 4},     // Change paper
     };
     WindowFixture f;
     QVERIFY(f.active());

@@ -73,7 +73,8 @@ class SaveEditingTest : public QObject {
       QPoint at;
       int col, row;
     };
-    const std::vector<Move> moves{{bitmap, {3 * 16 + 5, 5 * 16 + 2}, 3, 5}, {colour, {511, 383}, 31, 23},
+    const std::vector<Move> moves{{bitmap, {3 * 16 + 5, 5 * 16 + 2}, 3, 5},
+                                  {colour, {511, 383}, 31, 23},
                                   {colour, {0, 16}, 0, 1}};
     for (const Move& m : moves) {
       QTest::mouseMove(handle, InWindow(m.canvas, m.at, w));
@@ -129,7 +130,9 @@ class SaveEditingTest : public QObject {
       const char* written;  // nullptr: nothing is written
     };
     // With "All files" the ending of the typed name picks the format.
-    const std::vector<Case> cases{{1, "plain", "plain.scr"}, {2, "pic", "pic.$c"}, {0, "Pic.SCR", "Pic.SCR"},
+    const std::vector<Case> cases{{1, "plain", "plain.scr"},
+                                  {2, "pic", "pic.$c"},
+                                  {0, "Pic.SCR", "Pic.SCR"},
                                   {0, "pic.$C", "pic.$C"}};
     for (const Case& c : cases) {
       QTemporaryDir folder;
@@ -305,13 +308,13 @@ class SaveEditingTest : public QObject {
     QVERIFY(w->windowTitle().endsWith(firstPath));
 
     QVERIFY(DropFiles(f.control("ColourCanvas"), {secondPath}));
-    QTRY_COMPARE(w->windowTitle(), QString::fromStdString(FormatStatusTitle(6, 2, second[AttributeOffset(6, 2)],
-                                                                        CorePath(secondPath))));
+    QTRY_COMPARE(w->windowTitle(),
+                 QString::fromStdString(FormatStatusTitle(6, 2, second[AttributeOffset(6, 2)], CorePath(secondPath))));
     const ModalAnswer open = AnswerFileDialog(dir_.path(), 1, QStringLiteral("first.scr"));
     FindMenuAction(f.window(), QStringLiteral("Open..\tCtrl+O"))->trigger();
     QVERIFY(open.answered());
     QTRY_COMPARE(w->windowTitle(),
-             QString::fromStdString(FormatStatusTitle(6, 2, first[AttributeOffset(6, 2)], CorePath(firstPath))));
+                 QString::fromStdString(FormatStatusTitle(6, 2, first[AttributeOffset(6, 2)], CorePath(firstPath))));
     QTemporaryDir folder;
     const ModalAnswer saveAs = AnswerFileDialog(folder.path(), 1, QStringLiteral("saved"));
     FindMenuAction(f.window(), QStringLiteral("Save As.."))->trigger();

@@ -18,8 +18,8 @@ QString RefusalLine(const QStringList& arguments) {
   QProcess program;
   program.setProcessChannelMode(QProcess::SeparateChannels);
   program.setReadChannel(QProcess::StandardError);  // what waitForReadyRead waits on
-  program.start(QStringLiteral(KELMARIN_EDITOR_PATH), QStringList{QStringLiteral("-platform"),
-                                                                QStringLiteral("offscreen")} + arguments);
+  program.start(QStringLiteral(KELMARIN_EDITOR_PATH),
+                QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} + arguments);
   if (!program.waitForStarted(60000)) return QStringLiteral("(did not start)");
   QString line;
   QByteArray pending;

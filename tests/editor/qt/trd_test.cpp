@@ -49,8 +49,8 @@ QByteArray BuildImage() {
     const Entry& entry = kEntries[e];
     char* at = image.data() + e * 16;
     std::memcpy(at, entry.name.constData(), 8);
-    const int fields[] = {entry.type, entry.start & 0xFF, entry.start >> 8, entry.length & 0xFF,
-                          entry.length >> 8, entry.sectors, entry.sector, entry.track};
+    const int fields[] = {entry.type,        entry.start & 0xFF, entry.start >> 8, entry.length & 0xFF,
+                          entry.length >> 8, entry.sectors,      entry.sector,     entry.track};
     for (int k = 0; k < 8; ++k) at[8 + k] = static_cast<char>(fields[k]);
     if (entry.length == 6912) {
       const ScreenImage screen = PatternScreen(static_cast<std::uint8_t>(e * 40 + 1));

@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
+#include "display/render.h"
 #include "editor/dispatch.h"
 #include "editor/editor.h"
 #include "editor/qt/main_window.h"
-#include "display/render.h"
 #include "model/screen.h"
 
 namespace kelmarin::apptest {
@@ -44,8 +44,7 @@ namespace kelmarin::apptest {
 
 class WindowFixture {
  public:
-  explicit WindowFixture(const std::vector<std::string>& arguments = {})
-      : editor_(std::make_unique<Editor>()) {
+  explicit WindowFixture(const std::vector<std::string>& arguments = {}) : editor_(std::make_unique<Editor>()) {
     window_ = std::make_unique<qt::MainWindow>(*editor_, arguments);
     window_->SetEventObserver([this](const Event& e) { events_.push_back(e); });
     window_->activateWindow();
@@ -141,8 +140,7 @@ inline ScreenImage PatternScreen(std::uint8_t seed = 0) {
 inline bool WriteFileBytes(const QString& path, const std::uint8_t* data, std::size_t size) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) ==
-         static_cast<qint64>(size);
+  return file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) == static_cast<qint64>(size);
 }
 
 inline bool WriteScreenFile(const QString& path, const ScreenImage& screen) {
@@ -184,7 +182,10 @@ inline QImage Grab(QWidget* widget) { return widget->grab().toImage().convertToF
 inline QString FirstDifference(const QImage& actual, const QImage& expected) {
   if (actual.size() != expected.size()) {
     return QStringLiteral("size %1x%2, expected %3x%4")
-        .arg(actual.width()).arg(actual.height()).arg(expected.width()).arg(expected.height());
+        .arg(actual.width())
+        .arg(actual.height())
+        .arg(expected.width())
+        .arg(expected.height());
   }
   for (int y = 0; y < expected.height(); ++y) {
     for (int x = 0; x < expected.width(); ++x) {
@@ -192,7 +193,10 @@ inline QString FirstDifference(const QImage& actual, const QImage& expected) {
       const QRgb e = expected.pixel(x, y) | 0xFF000000u;
       if (a != e) {
         return QStringLiteral("pixel (%1,%2) is %3, expected %4")
-            .arg(x).arg(y).arg(a, 8, 16, QLatin1Char('0')).arg(e, 8, 16, QLatin1Char('0'));
+            .arg(x)
+            .arg(y)
+            .arg(a, 8, 16, QLatin1Char('0'))
+            .arg(e, 8, 16, QLatin1Char('0'));
       }
     }
   }
@@ -204,8 +208,8 @@ struct ExpectedViews {
   QImage colour;
 };
 
-inline ExpectedViews RenderExpected(const ScreenImage& screen, ViewMode mode, bool grid = false,
-                                    int col = -1, int row = -1) {
+inline ExpectedViews RenderExpected(const ScreenImage& screen, ViewMode mode, bool grid = false, int col = -1,
+                                    int row = -1) {
   Canvas bitmap(kEditorCanvasWidth, kEditorCanvasHeight, 0);
   Canvas colour(kEditorCanvasWidth, kEditorCanvasHeight, 0);
   RenderEditorViews(screen, mode, grid, col, row, bitmap, colour);
@@ -328,11 +332,13 @@ inline ModalAnswer AnswerMessageBox(std::shared_ptr<SeenMessage> seen) {
 // activation (which runs late on a loaded machine) has arrived.
 inline bool FocusNameField(QFileDialog* dialog, QLineEdit* edit) {
   dialog->activateWindow();  // offscreen, nothing activates it again after a message box
-  const bool focused = QTest::qWaitFor([&] {
-    if (QGuiApplication::focusWindow() != dialog->windowHandle()) return false;
-    edit->setFocus(Qt::MouseFocusReason);
-    return edit->hasFocus();
-  }, 10000);
+  const bool focused = QTest::qWaitFor(
+      [&] {
+        if (QGuiApplication::focusWindow() != dialog->windowHandle()) return false;
+        edit->setFocus(Qt::MouseFocusReason);
+        return edit->hasFocus();
+      },
+      10000);
   return focused;
 }
 
@@ -367,7 +373,8 @@ inline void CancelFileDialog(QFileDialog* dialog) {
 inline ModalAnswer AnswerFileDialog(const QString& folder, int filter, const QString& name) {
   return ModalAnswer::Expect<QFileDialog>([folder, filter, name](QFileDialog* dialog) {
     dialog->setDirectory(folder);
-    if (filter >= 0 && filter < dialog->nameFilters().size()) dialog->selectNameFilter(dialog->nameFilters().at(filter));
+    if (filter >= 0 && filter < dialog->nameFilters().size())
+      dialog->selectNameFilter(dialog->nameFilters().at(filter));
     TypeNameAndConfirm(dialog, name);
   });
 }
