@@ -1,5 +1,6 @@
 #include "editor/picture_import.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -33,12 +34,12 @@ bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path
 
   // The same limit as kelmarin-cli import's, so both take the same pictures.
   const std::intmax_t size = file.Size();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > kPictureFileLimit.bytes) {
+  if (size >= 0 && static_cast<std::uintmax_t>(size) > kPictureFileLimit.bytes) {
     Refuse(toolkit, path, "the file is " + std::to_string(size) + " bytes" + kPictureFileLimit.refusal);
     return true;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!file.ReadAt(0, bytes, got)) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::intmax_t>(size, 0)));
+  if (size < 0 || !file.ReadAt(0, bytes, got)) {
     Refuse(toolkit, path, "the file cannot be read");
     return true;
   }
