@@ -32,8 +32,6 @@ using testing::TempDir;
 using testing::WriteBytes;
 using writecalls::WriteCall;
 
-constexpr std::size_t kPicOffset = 4096 + 256;  // "pic" of the three-file image
-
 struct CliPath {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the run's folder

@@ -161,11 +161,20 @@ TEST(ImageFile, JpegScansAreReadUpToTenPassesOverThePicture) {
   EXPECT_TRUE(image.pixels.empty());
 }
 
+// gcc says a sanitizer is on by a macro, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELMARIN_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KELMARIN_TEST_SANITIZED 1
+#endif
+#endif
+
 // Decoding under a cap on the address space, in a child process: the
 // pictures' pixels take 160 MB at 4 bytes each; the decoder may take little
 // more. (Not under the sanitizers, whose shadow memory the cap would count.)
 TEST(ImageFile, ALargePictureDecodesInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef KELMARIN_TEST_SANITIZED
   GTEST_SKIP() << "the address space of a sanitized process is not its memory";
 #else
   constexpr int kSide = 6324;  // 40 million pixels, nearly
