@@ -68,6 +68,9 @@ void RefuseOption(bool given, const std::string& options, const char* forms) {
 }
 
 int RunExport(const ExportOptions& options, Run& run) {
+  OutputPlan plan;
+  PlanOutput(options.output, 1, plan);
+  if (plan.folder) throw UsageError("export writes one file: -o " + options.output + " is a folder");
   const ExportForm form = ChosenForm(options);
   RefuseOption(options.symbol && form != ExportForm::Assembler && form != ExportForm::C, "--symbol is",
                "--form asm and c");
@@ -99,9 +102,6 @@ int RunExport(const ExportOptions& options, Run& run) {
   if (!CheckExportLayout(count, form, layout, error)) throw UsageError(error);
   layout.comment = DescribeExport(rect, data, order, count);
 
-  OutputPlan plan;
-  PlanOutput(options.output, 1, plan);
-  if (plan.folder) throw UsageError("export writes one file: -o " + options.output + " is a folder");
   OutputWriter writer(run);
   writer.AddInput(options.input);
   ForEachScreenInput(run, {options.input}, [&](const std::string& argument, ScreenInput& input) {
