@@ -43,7 +43,7 @@ std::vector<std::uint8_t> ExportedBytes(const ScreenImage& screen, const CellRec
                                         ExportOrder order);
 
 // One line saying what the bytes are (how many, which cells, in what
-// order), for the comment the text forms begin with.
+// order), for the comment the assembler and C forms begin with.
 std::string DescribeExport(const CellRect& rect, ExportData data, ExportOrder order, std::size_t bytes);
 
 // How many bytes ExportedBytes gives for the rectangle and data.
@@ -57,7 +57,9 @@ struct ExportLayout {
   int perLine = 16;              // values on one line of text
   int basicStart = 10;
   int basicStep = 10;
-  std::string comment;  // what the bytes are, one line put before them; none when empty
+  // What the bytes are: one line (no line feed, no "*/") the assembler and
+  // C forms put before them as a comment; none when empty.
+  std::string comment;
 };
 
 inline constexpr int kMaxPerLine = 64;
