@@ -20,8 +20,9 @@ struct CommandBuilder {
 };
 
 constexpr CommandBuilder kCommands[] = {
-    {"info", AddInfoCommand}, {"render", AddRenderCommand}, {"convert", AddConvertCommand}, {"apply", AddApplyCommand},
-    {"trd", AddTrdCommand},   {"scl", AddSclCommand},       {"import", AddImportCommand},
+    {"info", AddInfoCommand},     {"render", AddRenderCommand}, {"convert", AddConvertCommand},
+    {"apply", AddApplyCommand},   {"trd", AddTrdCommand},       {"scl", AddSclCommand},
+    {"import", AddImportCommand}, {"export", AddExportCommand},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ void AddApplyCommand(CLI::App& app, CommandAction& action);
 void AddTrdCommand(CLI::App& app, CommandAction& action);
 void AddSclCommand(CLI::App& app, CommandAction& action);
 void AddImportCommand(CLI::App& app, CommandAction& action);
+void AddExportCommand(CLI::App& app, CommandAction& action);
 
 // Help text shared by the commands that read screens; the screen formats'
 // sizes are the table's (files/formats.h).

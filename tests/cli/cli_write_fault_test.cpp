@@ -48,6 +48,7 @@ const std::vector<CliPath>& CliPaths() {
       {"convert over an existing file", {"convert", "@/in.scr", "-o", "@/out.$c"}, "out.$c"},
       {"render over an existing file", {"render", "@/in.scr", "-o", "@/out.png"}, "out.png"},
       {"import over an existing file", {"import", "@/in.png", "-o", "@/out.$c"}, "out.$c"},
+      {"export over an existing file", {"export", "@/in.scr", "-o", "@/out.$c", "--form", "c"}, "out.$c"},
       {"trd get over an existing file", {"trd", "get", "@/disk.trd", "pic", "-o", "@/out.$c"}, "out.$c"},
       {"apply --in-place of a plain file", {"apply", "invert", "@/in.scr", "--in-place"}, "in.scr"},
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
