@@ -3,10 +3,10 @@
 // size that imports to a screen obeying the options. The first byte picks
 // the options and the background; the rest is the file.
 //   refused    a reason of the reader's own (no decoder's text in brackets);
-//              no pixels; bytes not starting as PNG, GIF, JPEG or BMP always
-//              refused as "not a ... picture"
+//              no pixels; bytes in none of the formats always refused as
+//              "not a ... picture"
 //   decoded    1 .. 40 million pixels, width x height of them; a fully
-//              opaque format (JPEG) does not depend on the background
+//              opaque format (JPEG, PPM, PGM) does not depend on the background
 //   imported   (for half the inputs, the conversion being the slow part)
 //              flash off; bright as forced; the exact mode's error no more
 //              than that of a dithered mode on the same picture
@@ -42,6 +42,25 @@ std::vector<Bytes> Seeds() {
                               GifOnePixel(6000, 6000), Png16Rgba(5, 4, [](int y, std::vector<std::uint16_t>& row) {
                                 for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint16_t(i * 4099 + y);
                               })};
+  // The formats read through libtiff and libwebp and the Netpbm ones.
+  std::vector<std::uint16_t> samples(rgb.begin(), rgb.end());
+  files.push_back(Netpbm("P6", 20, 15, 255, samples));
+  files.push_back(Netpbm("P3", 4, 3, 1000, std::vector<std::uint16_t>(samples.begin(), samples.begin() + 36)));
+  files.push_back(Netpbm("P5", 6, 5, 65535, std::vector<std::uint16_t>(30, 0x1234)));
+  files.push_back(Netpbm("P2", 6, 5, 15, std::vector<std::uint16_t>(30, 7)));
+  TiffSpec tiff;
+  tiff.width = 20, tiff.height = 15, tiff.rowsPerStrip = 4, tiff.data = rgb;
+  files.push_back(TiffBuilt(tiff));
+  TiffSpec alpha = tiff;
+  alpha.samplesPerPixel = 4, alpha.extraSample = 2, alpha.bigEndian = true, alpha.data = rgba;
+  files.push_back(TiffBuilt(alpha));
+  TiffSpec palette;
+  palette.width = 8, palette.height = 4, palette.samplesPerPixel = 1, palette.bitsPerSample = 4;
+  palette.photometric = 3, palette.data = Bytes(16, 0x12), palette.colourMap.assign(48, 0x8000);
+  files.push_back(TiffBuilt(palette));
+  files.push_back(WebpLossless(20, 15, rgba));
+  files.push_back(WebpLossy(20, 15, rgb));
+  files.push_back(WebpAnimated(6, 4, {0xFF0000, 0x00FF00}));
   std::vector<Bytes> seeds;
   for (std::size_t i = 0; i < files.size(); ++i) {
     Bytes seed{static_cast<std::uint8_t>(i * 37 + (i % 2) * 0x80)};
@@ -65,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   const bool decoded = DecodeImage(file, background, image, error);
   if (!DetectImageFormat(file))
-    FUZZ_CHECK(!decoded && error == "not a PNG, GIF, JPEG or BMP picture", "unknown bytes are refused: " + error);
+    FUZZ_CHECK(!decoded && error == "not a " + ImageFormatList() + " picture", "unknown bytes are refused: " + error);
   if (!decoded) {
     FUZZ_CHECK(!error.empty(), "a refusal says why");
     FUZZ_CHECK(error.find('(') == std::string::npos, "a refusal is the reader's own words: " + error);
@@ -75,10 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(image.width > 0 && image.height > 0, "a decoded picture has pixels");
   FUZZ_CHECK(std::uint64_t(image.width) * std::uint64_t(image.height) <= kMaxImagePixels, "within the limit");
   FUZZ_CHECK(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height), "width x height pixels");
-  if (DetectImageFormat(file) == ImageFormat::Jpeg) {
+  const std::optional<ImageFormat> format = DetectImageFormat(file);
+  if (format == ImageFormat::Jpeg || format == ImageFormat::Ppm || format == ImageFormat::Pgm) {
     DecodedImage other;
     FUZZ_CHECK(DecodeImage(file, background ^ 0xFFFFFFu, other, error) && other.pixels == image.pixels,
-               "a JPEG is opaque");
+               "JPEG, PPM and PGM are opaque");
   }
 
   if ((choice & 0x80) == 0) return 0;

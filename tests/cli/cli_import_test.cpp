@@ -156,8 +156,8 @@ TEST(CliImport, EachBadPictureFailsOnOneLineAndTheOthersAreStillDone) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, GIF, JPEG or BMP picture"},
-      {"screen.scr", ToBytes(PatternScreen(5)), "not a PNG, GIF, JPEG or BMP picture"},
+      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
+      {"screen.scr", ToBytes(PatternScreen(5)), "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
       {"cut.png", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)),
        "the PNG file is damaged or cut short"},
       {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)),
