@@ -59,7 +59,8 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
   PlanOutput(options.output, options.inputs.size(), plan);
   RequireKnownFormat(plan, to);
   const ImportOptions importOptions = OptionsOf(options);
-  OutputWriter writer(run);
+  // Into a folder the results go in batches: one sync for all of them, not two for each.
+  OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& input : options.inputs) writer.AddInput(input);
   std::vector<std::uint8_t> bytes;
@@ -85,6 +86,7 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
     run.progress().Step();
   }
   run.progress().Erase();
+  writer.Finish();
   return run.Status();
 }
 

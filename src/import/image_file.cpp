@@ -75,7 +75,7 @@ bool DecodeTiff(std::span<const std::uint8_t> bytes, std::uint32_t background, D
       return true;
     case tiff::Failure::TooLarge: error = SizeRefusal(width, height); return false;
     case tiff::Failure::Unsupported:
-      error = "the TIFF file holds a kind of picture that is not read (such as floating-point samples)";
+      error = "the TIFF file holds a kind of picture that is not read, such as one of floating-point samples";
       return false;
     case tiff::Failure::OverBudget: error = OverBudget("TIFF"); return false;
     case tiff::Failure::OutOfMemory: error = NoMemory("TIFF"); return false;

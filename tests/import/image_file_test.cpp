@@ -412,7 +412,7 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
       {"tiff strips past the end", TiffBuilt(stripsPastTheEnd), "the TIFF file is damaged or cut short"},
       {"huge tiff", TiffBuilt(huge), "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
       {"tiff of two-sample rgb", TiffBuilt(twoColours),
-       "the TIFF file holds a kind of picture that is not read (such as floating-point samples)"},
+       "the TIFF file holds a kind of picture that is not read, such as one of floating-point samples"},
       {"tiff over the budget", TiffBuilt(overBudget), "the TIFF picture needs more than 300 MB of memory to decode"},
       {"webp cut in its data", cut(webp, webp.size() - 4), "the WebP file is damaged or cut short"},
       {"webp header alone", cut(webp, 16), "the WebP file is damaged or cut short"},
