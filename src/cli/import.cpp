@@ -128,7 +128,8 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
       ->check(CLI::Range(0, 7))
       ->capture_default_str();
   command->footer(std::string("A picture of 256 x 192 pixels, or a whole multiple of it, is read pixel for pixel. "
-                              "Animated GIFs and WebPs give their first frame, a TIFF its first picture. Pictures of more than 40 million pixels are "
+                              "Animated GIFs and WebPs give their first frame, a TIFF its first picture. Pictures of "
+                              "more than 40 million pixels are "
                               "refused. Flash is always off.\n") +
                   kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunImport(*options, run); }; });

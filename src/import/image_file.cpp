@@ -151,8 +151,8 @@ bool IsNetpbm(std::span<const std::uint8_t> b, char binary, char text) {
   if (b.size() < 4 || b[0] != 'P' || (b[1] != binary && b[1] != text)) return false;
   const std::uint8_t blank = b[2], next = b[3];
   const bool isBlank = blank == ' ' || blank == '\t' || blank == '\n' || blank == '\r';
-  const bool nextOk = (next >= '0' && next <= '9') || next == '#' || next == ' ' || next == '\t' || next == '\n' ||
-                      next == '\r';
+  const bool nextOk =
+      (next >= '0' && next <= '9') || next == '#' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
   return isBlank && nextOk;
 }
 bool IsPpm(std::span<const std::uint8_t> b) { return IsNetpbm(b, '6', '3'); }

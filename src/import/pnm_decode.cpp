@@ -130,8 +130,7 @@ Failure Decode(const std::uint8_t* bytes, std::size_t length, std::vector<std::u
   const std::uint64_t needed = header.text ? 2 * samples - 1 : samples * (header.maxValue > 255 ? 2 : 1);
   if (samples == 0 || available < needed) return Failure::Damaged;
   if (!AllocatePixels(pixels, std::size_t(header.width) * header.height)) return Failure::OutOfMemory;
-  const Failure failure =
-      header.text ? DecodeText(bytes, length, header, pixels) : DecodeBinary(bytes, header, pixels);
+  const Failure failure = header.text ? DecodeText(bytes, length, header, pixels) : DecodeBinary(bytes, header, pixels);
   if (failure != Failure::None) {
     pixels.clear();
     pixels.shrink_to_fit();

@@ -51,8 +51,8 @@ const Calls& Library() {
                Find(library, "TIFFOpenOptionsSetErrorHandlerExtR", c.setErrorHandler) &&
                Find(library, "TIFFOpenOptionsSetWarningHandlerExtR", c.setWarningHandler) &&
                Find(library, "TIFFClientOpenExt", c.clientOpen) && Find(library, "TIFFGetField", c.getField) &&
-               Find(library, "TIFFRGBAImageOK", c.imageOk) &&
-               Find(library, "TIFFReadRGBAImageOriented", c.readRgba) && Find(library, "TIFFClose", c.close);
+               Find(library, "TIFFRGBAImageOK", c.imageOk) && Find(library, "TIFFReadRGBAImageOriented", c.readRgba) &&
+               Find(library, "TIFFClose", c.close);
     return c;
   }();
   return calls;
@@ -144,8 +144,8 @@ void LayOverPremultiplied(std::uint32_t* pixels, std::size_t count, std::uint32_
 }
 
 Failure DecodeFirst(const Calls& calls, Source& source, std::uint32_t background, std::uint64_t maxPixels,
-             std::uint64_t budget, std::vector<std::uint32_t>& pixels, std::uint64_t& width,
-             std::uint64_t& height) {
+                    std::uint64_t budget, std::vector<std::uint32_t>& pixels, std::uint64_t& width,
+                    std::uint64_t& height) {
   std::uint32_t w = 0, h = 0;
   {
     const File file(calls, source, budget);

@@ -28,8 +28,8 @@ Failure DecodeFirstFrame(const std::uint8_t* bytes, std::size_t length, std::uin
   WebPAnimInfo info;
   std::uint8_t* canvas = nullptr;
   int timestamp = 0;
-  if (WebPAnimDecoderGetInfo(decoder, &info) && int(info.canvas_width) == width &&
-      int(info.canvas_height) == height && WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
+  if (WebPAnimDecoderGetInfo(decoder, &info) && int(info.canvas_width) == width && int(info.canvas_height) == height &&
+      WebPAnimDecoderGetNext(decoder, &canvas, &timestamp)) {
     if (AllocatePixels(pixels, std::size_t(count))) {
       std::memcpy(pixels.data(), canvas, std::size_t(count) * 4);
       failure = Failure::None;

@@ -169,8 +169,8 @@ TEST(CliImport, PpmTiffAndWebpPicturesComeBackAsTheScreenTheyShow) {
   std::vector<std::uint16_t> grey(256 * 192);
   for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = (i / 256 / 8 + i % 256 / 8) % 2 ? 0xFFFF : 0;
   WriteBytes(dir.file("g.pgm"), Netpbm("P5", 256, 192, 65535, grey));
-  const CliResult r = RunCli({"import", dir.file("p.ppm"), dir.file("t.tif"), dir.file("w.webp"), dir.file("g.pgm"),
-                              "-o", dir.file("out")});
+  const CliResult r = RunCli(
+      {"import", dir.file("p.ppm"), dir.file("t.tif"), dir.file("w.webp"), dir.file("g.pgm"), "-o", dir.file("out")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(FolderListing(dir.path() / "out"), (std::vector<std::string>{"g.scr", "p.scr", "t.scr", "w.scr"}));

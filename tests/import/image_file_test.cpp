@@ -382,7 +382,8 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
   overBudget.samplesPerPixel = 4, overBudget.bitsPerSample = 16, overBudget.extraSample = 2;
   overBudget.compression = 32773;
   overBudget.data.clear();
-  for (std::size_t run = 0; run < 6000u * 6000u * 8u / 128u; ++run) overBudget.data.insert(overBudget.data.end(), {0x81, 0});
+  for (std::size_t run = 0; run < 6000u * 6000u * 8u / 128u; ++run)
+    overBudget.data.insert(overBudget.data.end(), {0x81, 0});
   const Bytes webp = WebpLossless(24, 16, Filled(24, 16, {1, 2, 3, 255}));
   Bytes hugeWebp = webp;
   // VP8L's header after its signature byte: 14 bits of width - 1, 14 of height - 1.
@@ -404,7 +405,8 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
       {"text pgm with a letter among its samples", text("P2 2 1 7 3 x"), "the PGM file is damaged or cut short"},
       {"pgm width with a letter", text("P5 2x 1 255\n\1\1"), "the PGM file is damaged or cut short"},
       {"pgm width over 32 bits", text("P5 99999999999 1 255\n\1"), "the PGM file is damaged or cut short"},
-      {"pgm of no pixels", text("P5 0 4 255\n"), "the picture is 0 x 4 pixels; pictures of up to 40 million pixels are read"},
+      {"pgm of no pixels", text("P5 0 4 255\n"),
+       "the picture is 0 x 4 pixels; pictures of up to 40 million pixels are read"},
       {"huge ppm", text("P6 8000 6000 255\n\1\2\3"),
        "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
       {"tiff header alone", cut(tiff, 8), "the TIFF file is damaged or cut short"},

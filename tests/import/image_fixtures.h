@@ -459,8 +459,7 @@ inline Bytes TiffBuilt(const TiffSpec& spec) {
     if (e.values.size() * (e.type == 3 ? 2 : 4) > 4) put32(at, placed[i]);
     else if (e.type == 3)
       for (std::size_t v = 0; v < e.values.size(); ++v) put16(at + 2 * v, e.values[v]);
-    else
-      put32(at, e.values[0]);
+    else put32(at, e.values[0]);
   }
   append32(0);  // no further picture
   return out;
