@@ -147,7 +147,7 @@ bool IsBmp(std::span<const std::uint8_t> b) {
 }
 // "P6" or "P3" (PPM), "P5" or "P2" (PGM), then a blank and a digit or a
 // comment: two letters alone would match too much text.
-bool IsNetpbm(std::span<const std::uint8_t> b, char binary, char text) {
+bool IsNetpbm(std::span<const std::uint8_t> b, std::uint8_t binary, std::uint8_t text) {
   if (b.size() < 4 || b[0] != 'P' || (b[1] != binary && b[1] != text)) return false;
   const std::uint8_t blank = b[2], next = b[3];
   const bool isBlank = blank == ' ' || blank == '\t' || blank == '\n' || blank == '\r';

@@ -58,8 +58,13 @@ Failure Decode(const std::uint8_t* bytes, std::size_t length, std::uint32_t back
     return Failure::Damaged;
   const std::size_t count = std::size_t(features.width) * std::size_t(features.height);
   Failure failure = Failure::None;
+  // A lossless picture is decoded whole into a buffer of the library's own
+  // before it is copied out.
+  const bool lossless = features.format == 2;
   if (features.has_animation) {
     failure = DecodeFirstFrame(bytes, length, working, pixels, features.width, features.height);
+  } else if (lossless && 4 * std::uint64_t(count) > working) {
+    failure = Failure::OverBudget;
   } else if (!AllocatePixels(pixels, count)) {
     failure = Failure::OutOfMemory;
   } else if (WebPDecodeRGBAInto(bytes, length, reinterpret_cast<std::uint8_t*>(pixels.data()), count * 4,

@@ -14,7 +14,7 @@ namespace kelmarin::webp {
 enum class Failure {
   None,
   Damaged,      // damaged or cut short
-  OverBudget,   // an animation whose canvases would take more than the working memory given
+  OverBudget,   // an animation's canvases, or a lossless picture's own buffer, over the working memory given
   OutOfMemory,  // the system refused the memory
 };
 

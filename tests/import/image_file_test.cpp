@@ -385,11 +385,17 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
   for (std::size_t run = 0; run < 6000u * 6000u * 8u / 128u; ++run)
     overBudget.data.insert(overBudget.data.end(), {0x81, 0});
   const Bytes webp = WebpLossless(24, 16, Filled(24, 16, {1, 2, 3, 255}));
-  Bytes hugeWebp = webp;
   // VP8L's header after its signature byte: 14 bits of width - 1, 14 of height - 1.
-  const std::uint32_t sides = (8000u - 1) | (6000u - 1) << 14;
-  for (int i = 0; i < 4; ++i) hugeWebp[21 + std::size_t(i)] = std::uint8_t(sides >> (8 * i));
-  hugeWebp[24] = std::uint8_t((hugeWebp[24] & 0xF0) | ((sides >> 24) & 0x0F));
+  const auto claiming = [&webp](std::uint32_t width, std::uint32_t height) {
+    Bytes claimed = webp;
+    const std::uint32_t sides = (width - 1) | (height - 1) << 14;
+    for (int i = 0; i < 3; ++i) claimed[21 + std::size_t(i)] = std::uint8_t(sides >> (8 * i));
+    claimed[24] = std::uint8_t((claimed[24] & 0xF0) | ((sides >> 24) & 0x0F));
+    return claimed;
+  };
+  // The animation's canvas in its VP8X chunk: 24 bits each of width - 1 and height - 1.
+  Bytes bigAnimation = WebpAnimated(4, 4, {0xFF0000, 0x00FF00});
+  for (int i = 0; i < 6; ++i) bigAnimation[24 + std::size_t(i)] = std::uint8_t((6299u >> (8 * (i % 3))) & 0xFF);
   struct Case {
     const char* name;
     Bytes bytes;
@@ -418,7 +424,12 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
       {"tiff over the budget", TiffBuilt(overBudget), "the TIFF picture needs more than 300 MB of memory to decode"},
       {"webp cut in its data", cut(webp, webp.size() - 4), "the WebP file is damaged or cut short"},
       {"webp header alone", cut(webp, 16), "the WebP file is damaged or cut short"},
-      {"huge webp", hugeWebp, "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
+      {"huge webp", claiming(8000, 6000),
+       "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
+      // 39.7 million pixels, which the library holds once more as it decodes them.
+      {"lossless webp over the budget", claiming(6300, 6300),
+       "the WebP picture needs more than 300 MB of memory to decode"},
+      {"animated webp over the budget", bigAnimation, "the WebP picture needs more than 300 MB of memory to decode"},
   };
   for (const Case& c : cases) {
     DecodedImage image;
