@@ -62,6 +62,18 @@ inline std::vector<Bytes> PictureFiles() {
   return files;
 }
 
+// The seeds: each picture file behind a first byte made from its number.
+inline std::vector<Bytes> PictureSeeds(std::uint8_t (*firstByte)(std::size_t index)) {
+  const std::vector<Bytes> files = PictureFiles();
+  std::vector<Bytes> seeds;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Bytes seed{firstByte(i)};
+    seed.insert(seed.end(), files[i].begin(), files[i].end());
+    seeds.push_back(seed);
+  }
+  return seeds;
+}
+
 // Decodes file over background into image, checking what any decode must
 // hold; whether it decoded.
 inline bool CheckedDecode(std::span<const std::uint8_t> file, std::uint32_t background, DecodedImage& image) {

@@ -7,14 +7,7 @@
 namespace kelmarin::fuzz {
 
 std::vector<Bytes> Seeds() {
-  const std::vector<Bytes> files = PictureFiles();
-  std::vector<Bytes> seeds;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Bytes seed{static_cast<std::uint8_t>(i * 11)};
-    seed.insert(seed.end(), files[i].begin(), files[i].end());
-    seeds.push_back(seed);
-  }
-  return seeds;
+  return PictureSeeds([](std::size_t i) { return static_cast<std::uint8_t>(i * 11); });
 }
 
 }  // namespace kelmarin::fuzz

@@ -34,7 +34,56 @@ void ExpectColour(std::uint32_t got, std::uint32_t want, int tolerance, const st
         << what << ": got " << std::hex << got << ", want " << want;
 }
 
+// A file the reader must refuse, and the reason it must give.
+struct Refusal {
+  const char* name;
+  Bytes bytes;
+  const char* reason;
+};
+
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, 0, image, error)) << c.name;
+    EXPECT_EQ(error, c.reason) << c.name;
+    EXPECT_TRUE(image.pixels.empty()) << c.name;
+  }
+}
+
+// Samples of one colour for every pixel: grey (one sample) or RGB.
+std::vector<std::uint16_t> Samples(int width, int height, std::initializer_list<std::uint16_t> pixel) {
+  std::vector<std::uint16_t> out;
+  for (int i = 0; i < width * height; ++i) out.insert(out.end(), pixel);
+  return out;
+}
+
+Bytes Bytes16(const std::vector<std::uint16_t>& values, bool bigEndian) {
+  Bytes out;
+  for (std::uint16_t v : values)
+    bigEndian ? out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)})
+              : out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  return out;
+}
+
+TiffSpec RgbTiff(int width, int height, std::initializer_list<std::uint8_t> pixel) {
+  TiffSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.data = Filled(width, height, pixel);
+  return spec;
+}
+
 TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
+  TiffSpec grey16;  // big-endian, 16 bits of grey, strips of 5 rows
+  grey16.width = 24, grey16.height = 16, grey16.samplesPerPixel = 1, grey16.bitsPerSample = 16;
+  grey16.photometric = 1, grey16.bigEndian = true, grey16.rowsPerStrip = 5;
+  grey16.data = Bytes16(std::vector<std::uint16_t>(24 * 16, 0x8080), true);
+  TiffSpec palette;  // 4 bits through a colour map of 16 entries
+  palette.width = 24, palette.height = 16, palette.samplesPerPixel = 1, palette.bitsPerSample = 4;
+  palette.photometric = 3, palette.data = Bytes(24 * 16 / 2, 0x22);
+  palette.colourMap.assign(48, 0);
+  palette.colourMap[2] = 0xFFFF, palette.colourMap[16 + 2] = 0x8080;  // entry 2: red 255, green 128, blue 0
   const auto orange = Filled(24, 16, {0xFF, 0x80, 0x00});
   struct Case {
     const char* name;
@@ -69,6 +118,19 @@ TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
                      row[i] = row[i + 1] = row[i + 2] = 0xC0FF, row[i + 3] = 0xFFFF;
                  }),
        ImageFormat::Png, 0xC0C0C0, 1},
+      {"binary ppm", Netpbm("P6", 24, 16, 255, Samples(24, 16, {255, 128, 0})), ImageFormat::Ppm, 0xFF8000, 0},
+      {"text ppm", Netpbm("P3", 24, 16, 255, Samples(24, 16, {255, 128, 0})), ImageFormat::Ppm, 0xFF8000, 0},
+      // Samples scaled to 8 bits from any maximum: 1000 of 1000 is full.
+      {"16-bit ppm", Netpbm("P6", 24, 16, 1000, Samples(24, 16, {1000, 502, 0})), ImageFormat::Ppm, 0xFF8000, 0},
+      {"binary pgm", Netpbm("P5", 24, 16, 255, Samples(24, 16, {0x80})), ImageFormat::Pgm, 0x808080, 0},
+      {"text pgm of maximum 15", Netpbm("P2", 24, 16, 15, Samples(24, 16, {5})), ImageFormat::Pgm, 0x555555, 0},
+      {"rgb tiff", TiffBuilt(RgbTiff(24, 16, {255, 128, 0})), ImageFormat::Tiff, 0xFF8000, 0},
+      {"16-bit grey big-endian tiff", TiffBuilt(grey16), ImageFormat::Tiff, 0x808080, 0},
+      {"palette tiff", TiffBuilt(palette), ImageFormat::Tiff, 0xFF8000, 0},
+      {"lossless webp", WebpLossless(24, 16, Filled(24, 16, {255, 128, 0, 255})), ImageFormat::Webp, 0xFF8000, 0},
+      {"lossy webp", WebpLossy(24, 16, Filled(24, 16, {255, 128, 0})), ImageFormat::Webp, 0xFF8000, 8},
+      // An animation gives its first frame.
+      {"animated webp", WebpAnimated(24, 16, {0x00FF00, 0x0000FF}), ImageFormat::Webp, 0x00FF00, 0},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(DetectImageFormat(c.bytes), c.format) << c.name;
@@ -209,12 +271,7 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
   const auto cut = [](const Bytes& bytes, std::size_t size) {
     return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
   };
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"empty", {}, "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
       {"text", Bytes(text.begin(), text.end()), "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
       {"a screen file", PatternBytes(kScreenSize), "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
@@ -245,82 +302,12 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
       {"huge top-down bmp", BmpClaiming(bmp, 8000, std::uint32_t(-6000)),
        "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
   };
-  for (const Case& c : cases) {
-    DecodedImage image;
-    std::string error;
-    EXPECT_FALSE(DecodeImage(c.bytes, 0, image, error)) << c.name;
-    EXPECT_EQ(error, c.reason) << c.name;
-    EXPECT_TRUE(image.pixels.empty()) << c.name;
-  }
+  ExpectRefused(cases);
 }
 
-// Samples of one colour for every pixel: grey (one sample) or RGB.
-std::vector<std::uint16_t> Samples(int width, int height, std::initializer_list<std::uint16_t> pixel) {
-  std::vector<std::uint16_t> out;
-  for (int i = 0; i < width * height; ++i) out.insert(out.end(), pixel);
-  return out;
-}
-
-Bytes Bytes16(const std::vector<std::uint16_t>& values, bool bigEndian) {
-  Bytes out;
-  for (std::uint16_t v : values)
-    bigEndian ? out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)})
-              : out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
-  return out;
-}
-
-TiffSpec RgbTiff(int width, int height, std::initializer_list<std::uint8_t> pixel) {
-  TiffSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.data = Filled(width, height, pixel);
-  return spec;
-}
-
-// The formats added to the first ones: every kind of each decodes to known
-// pixels, checked at a pixel and over the whole picture's order.
-TEST(ImageFile, PpmPgmTiffAndWebpAreRecognisedAndDecoded) {
-  TiffSpec grey16;  // big-endian, 16 bits of grey, strips of 5 rows
-  grey16.width = 24, grey16.height = 16, grey16.samplesPerPixel = 1, grey16.bitsPerSample = 16;
-  grey16.photometric = 1, grey16.bigEndian = true, grey16.rowsPerStrip = 5;
-  grey16.data = Bytes16(std::vector<std::uint16_t>(24 * 16, 0x8080), true);
-  TiffSpec palette;  // 4 bits through a colour map of 16 entries
-  palette.width = 24, palette.height = 16, palette.samplesPerPixel = 1, palette.bitsPerSample = 4;
-  palette.photometric = 3, palette.data = Bytes(24 * 16 / 2, 0x22);
-  palette.colourMap.assign(48, 0);
-  palette.colourMap[2] = 0xFFFF, palette.colourMap[16 + 2] = 0x8080;  // entry 2: red 255, green 128, blue 0
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    ImageFormat format;
-    std::uint32_t colour;
-    int tolerance;
-  };
-  const Case cases[] = {
-      {"binary ppm", Netpbm("P6", 24, 16, 255, Samples(24, 16, {255, 128, 0})), ImageFormat::Ppm, 0xFF8000, 0},
-      {"text ppm", Netpbm("P3", 24, 16, 255, Samples(24, 16, {255, 128, 0})), ImageFormat::Ppm, 0xFF8000, 0},
-      // Samples scaled to 8 bits from any maximum: 1000 of 1000 is full.
-      {"16-bit ppm", Netpbm("P6", 24, 16, 1000, Samples(24, 16, {1000, 502, 0})), ImageFormat::Ppm, 0xFF8000, 0},
-      {"binary pgm", Netpbm("P5", 24, 16, 255, Samples(24, 16, {0x80})), ImageFormat::Pgm, 0x808080, 0},
-      {"text pgm of maximum 15", Netpbm("P2", 24, 16, 15, Samples(24, 16, {5})), ImageFormat::Pgm, 0x555555, 0},
-      {"rgb tiff", TiffBuilt(RgbTiff(24, 16, {255, 128, 0})), ImageFormat::Tiff, 0xFF8000, 0},
-      {"16-bit grey big-endian tiff", TiffBuilt(grey16), ImageFormat::Tiff, 0x808080, 0},
-      {"palette tiff", TiffBuilt(palette), ImageFormat::Tiff, 0xFF8000, 0},
-      {"lossless webp", WebpLossless(24, 16, Filled(24, 16, {255, 128, 0, 255})), ImageFormat::Webp, 0xFF8000, 0},
-      {"lossy webp", WebpLossy(24, 16, Filled(24, 16, {255, 128, 0})), ImageFormat::Webp, 0xFF8000, 8},
-      // An animation gives its first frame.
-      {"animated webp", WebpAnimated(24, 16, {0x00FF00, 0x0000FF}), ImageFormat::Webp, 0x00FF00, 0},
-  };
-  for (const Case& c : cases) {
-    ASSERT_EQ(DetectImageFormat(c.bytes), c.format) << c.name;
-    const DecodedImage image = Decode(c.bytes);
-    EXPECT_EQ(image.width, 24) << c.name;
-    EXPECT_EQ(image.height, 16) << c.name;
-    ASSERT_EQ(image.pixels.size(), 24u * 16u) << c.name;
-    ExpectColour(image.pixels[100], c.colour, c.tolerance, c.name);
-  }
-
-  // A gradient, to hold the rows' order and the pixels' place in them.
+// A gradient in each of the formats added to the first ones: the rows'
+// order and each pixel's place in its row.
+TEST(ImageFile, PpmPgmTiffAndWebpKeepEveryPixelInPlace) {
   std::vector<std::uint8_t> rgb, rgba;
   std::vector<std::uint16_t> samples;
   std::vector<std::uint32_t> want;
@@ -396,12 +383,7 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
   // The animation's canvas in its VP8X chunk: 24 bits each of width - 1 and height - 1.
   Bytes bigAnimation = WebpAnimated(4, 4, {0xFF0000, 0x00FF00});
   for (int i = 0; i < 6; ++i) bigAnimation[24 + std::size_t(i)] = std::uint8_t((6299u >> (8 * (i % 3))) & 0xFF);
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    const char* reason;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"ppm cut in its samples", cut(ppm, ppm.size() - 1), "the PPM file is damaged or cut short"},
       {"text ppm cut in its samples", cut(plain, plain.size() / 2), "the PPM file is damaged or cut short"},
       {"ppm header cut short", text("P6\n24 16\n"), "the PPM file is damaged or cut short"},
@@ -431,13 +413,7 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
        "the WebP picture needs more than 300 MB of memory to decode"},
       {"animated webp over the budget", bigAnimation, "the WebP picture needs more than 300 MB of memory to decode"},
   };
-  for (const Case& c : cases) {
-    DecodedImage image;
-    std::string error;
-    EXPECT_FALSE(DecodeImage(c.bytes, 0, image, error)) << c.name;
-    EXPECT_EQ(error, c.reason) << c.name;
-    EXPECT_TRUE(image.pixels.empty()) << c.name;
-  }
+  ExpectRefused(cases);
 }
 
 // Two letters and a blank are not enough to call text a PPM or PGM.
