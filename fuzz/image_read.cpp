@@ -1,54 +1,21 @@
 // The picture reader and the importer behind it: any bytes are either
 // refused with a reason and no pixels, or decoded to a picture of a sane
-// size that imports to a screen obeying the options. The first byte picks
-// the options and the background; the rest is the file.
-//   refused    a reason of the reader's own (no decoder's text in brackets);
-//              no pixels; bytes not starting as PNG, GIF, JPEG or BMP always
-//              refused as "not a ... picture"
-//   decoded    1 .. 40 million pixels, width x height of them; a fully
-//              opaque format (JPEG) does not depend on the background
+// size (the checks of picture_checks.h) that imports to a screen obeying
+// the options. The first byte picks the options and the background; the
+// rest is the file. picture_decode runs the decode alone, many times faster.
 //   imported   (for half the inputs, the conversion being the slow part)
 //              flash off; bright as forced; the exact mode's error no more
 //              than that of a dithered mode on the same picture
 #include <string>
 
-#include "import/image_file.h"
-#include "import/image_fixtures.h"
 #include "import/screen_import.h"
-#include "support/fuzz.h"
+#include "picture_checks.h"
 
 namespace kelmarin::fuzz {
 
+// Every other seed imports.
 std::vector<Bytes> Seeds() {
-  using namespace kelmarin::testing;
-  std::vector<std::uint8_t> rgba, rgb;
-  for (int i = 0; i < 20 * 15; ++i) {
-    rgba.insert(rgba.end(), {std::uint8_t(i * 13), std::uint8_t(i * 7), std::uint8_t(i), std::uint8_t(i * 31)});
-    rgb.insert(rgb.end(), {std::uint8_t(i * 13), std::uint8_t(i * 7), std::uint8_t(i)});
-  }
-  const Bytes bmp = BmpRgb(20, 15, rgb);
-  std::vector<Bytes> files = {PngRgba(20, 15, rgba), JpegRgb(20, 15, rgb), BmpRgb(20, 15, rgb),
-                              Png16(4, 3, std::vector<std::uint16_t>(36, 0x1234)),
-                              GifFrames(6, 4, {0xFF0000, 0x00FF00}, {0, 1}),
-                              JpegCmyk(8, 8, Filled(8, 8, {255, 0, 0, 255})),
-                              // The hostile shapes: repeated scans, a size the data does not
-                              // hold, rows stored top first, 16 bits with alpha, palettes.
-                              RepeatLastScan(JpegWritten(16, 8, rgb, JpegKind::Progressive), 3),
-                              JpegClaiming(JpegWritten(8, 8, rgb, JpegKind::ProgressiveFullColour), 6000, 6000),
-                              BmpTopDown(BmpRgb(20, 15, rgb)),
-                              BmpClaiming(Bytes(bmp.begin(), bmp.begin() + 70), 6000, 6000),
-                              BmpBuilt(8, 4, 4, 12, 0, {0x102030, 0xFF8000}, Bytes(16, 0x10)),
-                              BmpBuilt(5, 3, 32, 40, 0, {}, Bytes(rgba.begin(), rgba.begin() + 60)), GifOnePixel(1, 1),
-                              GifOnePixel(6000, 6000), Png16Rgba(5, 4, [](int y, std::vector<std::uint16_t>& row) {
-                                for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint16_t(i * 4099 + y);
-                              })};
-  std::vector<Bytes> seeds;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    Bytes seed{static_cast<std::uint8_t>(i * 37 + (i % 2) * 0x80)};
-    seed.insert(seed.end(), files[i].begin(), files[i].end());
-    seeds.push_back(seed);
-  }
-  return seeds;
+  return PictureSeeds([](std::size_t i) { return static_cast<std::uint8_t>(i * 37 + (i % 2) * 0x80); });
 }
 
 }  // namespace kelmarin::fuzz
@@ -63,24 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   DecodedImage image;
   std::string error;
-  const bool decoded = DecodeImage(file, background, image, error);
-  if (!DetectImageFormat(file))
-    FUZZ_CHECK(!decoded && error == "not a PNG, GIF, JPEG or BMP picture", "unknown bytes are refused: " + error);
-  if (!decoded) {
-    FUZZ_CHECK(!error.empty(), "a refusal says why");
-    FUZZ_CHECK(error.find('(') == std::string::npos, "a refusal is the reader's own words: " + error);
-    FUZZ_CHECK(image.pixels.empty() && image.width == 0, "a refusal gives no pixels");
-    return 0;
-  }
-  FUZZ_CHECK(image.width > 0 && image.height > 0, "a decoded picture has pixels");
-  FUZZ_CHECK(std::uint64_t(image.width) * std::uint64_t(image.height) <= kMaxImagePixels, "within the limit");
-  FUZZ_CHECK(image.pixels.size() == std::size_t(image.width) * std::size_t(image.height), "width x height pixels");
-  if (DetectImageFormat(file) == ImageFormat::Jpeg) {
-    DecodedImage other;
-    FUZZ_CHECK(DecodeImage(file, background ^ 0xFFFFFFu, other, error) && other.pixels == image.pixels,
-               "a JPEG is opaque");
-  }
-
+  if (!CheckedDecode(file, background, image)) return 0;
   if ((choice & 0x80) == 0) return 0;
   ImportOptions options;
   options.fit = static_cast<ImportFit>((choice >> 4) % 3);

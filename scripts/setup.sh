@@ -8,7 +8,7 @@ kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # which renders the window's icon from its SVG.
 kelmarin_run_packages=(
   build-essential cmake pkg-config qt6-base-dev libxkbcommon-dev
-  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev zlib1g-dev libstb-dev librsvg2-bin
+  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev zlib1g-dev libstb-dev libtiff-dev libwebp-dev librsvg2-bin
 )
 
 # What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,

@@ -62,6 +62,20 @@ int main(int argc, char** argv) {
   ok &= Write(folder + "bmp-70-bytes-claiming-6000.bmp", BmpClaiming(Bytes(bmp.begin(), bmp.begin() + 70), 6000, 6000));
   ok &= Write(folder + "gif-35-bytes-claiming-6000.gif", GifOnePixel(6000, 6000));
   ok &= Write(folder + "bmp-256x192-top-down.bmp", BmpTopDown(BmpRgb(256, 192, Filled(256, 192, {200, 30, 30}))));
+  // TIFFs of one strip packed in runs of 128 zeros: 40 million pixels of
+  // 8-bit RGB, decoded; and of 16-bit RGBA, whose strip alone is over the budget.
+  for (const int bits : {8, 16}) {
+    TiffSpec tiff;
+    tiff.width = tiff.height = kSide;
+    tiff.compression = 32773;
+    tiff.bitsPerSample = bits;
+    tiff.samplesPerPixel = bits == 8 ? 3 : 4;
+    tiff.extraSample = bits == 8 ? 0 : 2;
+    const std::size_t runs = (std::size_t(kSide) * kSide * std::size_t(tiff.samplesPerPixel) * (bits / 8) + 127) / 128;
+    for (std::size_t run = 0; run < runs; ++run) tiff.data.insert(tiff.data.end(), {0x81, 0});
+    ok &= Write(folder + "tiff-6324-" + std::to_string(bits) + "-bit-packbits-strip.tif", TiffBuilt(tiff));
+  }
+  ok &= Write(folder + "ppm-20-bytes-claiming-6000.ppm", Netpbm("P6", 6000, 6000, 255, {1, 2, 3}));
   if (!ok) std::fprintf(stderr, "kelmarin_hostile_pictures: cannot write into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -3,8 +3,12 @@
 // sample photos when python3-skimage is installed (fitted to the screen
 // first) or else on a built smooth picture, and on random pixels, the case
 // where the search can cut off the fewest candidates; then fitting a photo
-// and decoding its PNG, for scale. Repetitions report min, median and max.
+// and decoding its PNG, for scale; and the PNG decoder side by side with
+// stb_image's on photos of 256 x 192 and 640 x 480, pictures a second.
+// Repetitions report min, median and max.
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,6 +120,69 @@ void BM_FitAndDecode(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_FitAndDecode)->Arg(0)->Arg(1);
+
+// PNG files of width x height, one from each photo as installed (or from
+// the built picture), resampled to the size by the nearest pixel and
+// written as RGB by libpng with zlib's usual compression, as most
+// programs write them.
+std::vector<std::vector<std::uint8_t>> PngFiles(int width, int height) {
+  std::vector<DecodedImage> sources;
+  for (const char* name : kPhotos) {
+    DecodedImage image;
+    std::string error;
+    if (DecodeImage(ReadFile(kPhotoFolder / name), 0, image, error)) sources.push_back(std::move(image));
+  }
+  if (sources.empty()) sources.push_back({256, 192, Pictures().front()});
+  std::vector<std::vector<std::uint8_t>> files;
+  for (const DecodedImage& source : sources) {
+    std::vector<std::uint8_t> rgb;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t c = source.pixels[std::size_t(y * source.height / height) * std::size_t(source.width) +
+                                              std::size_t(x * source.width / width)];
+        rgb.insert(rgb.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+      }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr);
+    files.emplace_back(size);
+    if (!png_image_write_to_memory(&image, files.back().data(), &size, 0, rgb.data(), 0, nullptr)) files.pop_back();
+  }
+  return files;
+}
+
+// Arguments: the side (0 for 256 x 192, 1 for 640 x 480) and the decoder
+// (0 the reader's own, libpng, 1 stb_image).
+void BM_DecodePng(benchmark::State& state) {
+  const bool large = state.range(0) == 1, stb = state.range(1) == 1;
+  const std::vector<std::vector<std::uint8_t>> files = large ? PngFiles(640, 480) : PngFiles(256, 192);
+  DecodedImage image;
+  std::string error;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::vector<std::uint8_t>& file = files[next];
+    if (stb) {
+      int width = 0, height = 0, channels = 0;
+      stbi_uc* pixels = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 4);
+      benchmark::DoNotOptimize(pixels);
+      stbi_image_free(pixels);
+    } else {
+      benchmark::DoNotOptimize(DecodeImage(file, 0, image, error));
+    }
+    next = (next + 1) % files.size();
+  }
+  state.SetLabel(std::string(stb ? "stb_image" : "libpng") + (large ? ", 640 x 480" : ", 256 x 192"));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DecodePng)->ArgNames({"large", "stb"})->ArgsProduct({{0, 1}, {0, 1}})->Apply([](auto* b) {
+  b->Repetitions(5)->ReportAggregatesOnly(true);
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+});
 
 }  // namespace
 }  // namespace kelmarin

@@ -1,5 +1,6 @@
 // The floor under kelmarin-cli import: each picture read, decoded and a
-// screen file written, as import does, without fitting or converting.
+// screen file written, as import does into a folder (in one batch, synced
+// once), without fitting or converting.
 //   kelmarin_import_floor OUT-FOLDER PICTURE...
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "cli/outputs.h"
+#include "files/batch_write.h"
 #include "files/file_io.h"
 #include "import/image_file.h"
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   DecodedImage image;
   std::string error;
   int failures = 0;
+  BatchWriter batch;
   for (int i = 2; i < argc; ++i) {
     ScreenImage screen{};
     if (!ReadWholeFile(argv[i], bytes, error, kPictureFileLimit) || !DecodeImage(bytes, 0, image, error)) {
@@ -33,7 +36,9 @@ int main(int argc, char** argv) {
       screen[k] = static_cast<std::uint8_t>(image.pixels[k]);
     const std::string path = (folder / (std::filesystem::path(argv[i]).stem().string() + ".scr")).string();
     const std::vector<std::uint8_t> out = ScreenFileBytes(kDefaultScreenFormat, screen, path);
-    if (!WriteWholeFile(path, {out}, error)) ++failures;
+    const ByteSpan parts[] = {out};
+    if (!batch.Add(std::size_t(i), path, parts).ok()) ++failures;
   }
+  batch.Commit([&failures](std::size_t, const WriteResult&) { ++failures; });
   return failures == 0 ? 0 : 1;
 }

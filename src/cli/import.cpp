@@ -1,4 +1,4 @@
-// kelmarin-cli import: PNG, GIF, JPEG and BMP pictures become screens,
+// kelmarin-cli import: pictures of every format the reader takes become screens,
 // through the same importer as the editor's.
 #include <filesystem>
 #include <map>
@@ -59,7 +59,8 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
   PlanOutput(options.output, options.inputs.size(), plan);
   RequireKnownFormat(plan, to);
   const ImportOptions importOptions = OptionsOf(options);
-  OutputWriter writer(run);
+  // Into a folder the results go in batches: one sync for all of them, not two for each.
+  OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& input : options.inputs) writer.AddInput(input);
   std::vector<std::uint8_t> bytes;
@@ -85,6 +86,7 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
     run.progress().Step();
   }
   run.progress().Erase();
+  writer.Finish();
   return run.Status();
 }
 
@@ -92,7 +94,7 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
 
 void AddImportCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<ImportCommandOptions>();
-  CLI::App* command = app.add_subcommand("import", "Make screens of PNG, GIF, JPEG or BMP pictures");
+  CLI::App* command = app.add_subcommand("import", "Make screens of " + ImageFormatList() + " pictures");
   command->add_option("IMAGE", options->inputs, "Pictures to import; - reads one from standard input")->required();
   command
       ->add_option("-o,--output", options->output,
@@ -126,7 +128,8 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
       ->check(CLI::Range(0, 7))
       ->capture_default_str();
   command->footer(std::string("A picture of 256 x 192 pixels, or a whole multiple of it, is read pixel for pixel. "
-                              "Animated GIFs give their first frame. Pictures of more than 40 million pixels are "
+                              "Animated GIFs and WebPs give their first frame, a TIFF its first picture. Pictures of "
+                              "more than 40 million pixels are "
                               "refused. Flash is always off.\n") +
                   kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunImport(*options, run); }; });

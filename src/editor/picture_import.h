@@ -1,4 +1,4 @@
-// Pictures into the editor: Open and a drop of a PNG, GIF, JPEG or BMP file
+// Pictures into the editor: Open and a drop of a picture file of any format the reader takes
 // (told by its content) show the import dialog, and its OK makes the picture,
 // converted by the chosen fit, dither and bright rule, the current screen.
 // The choices live in the Editor for the rest of the run.

@@ -1,5 +1,6 @@
 #include "import/image_file.h"
 
+#include <array>
 #include <climits>
 #include <cstring>
 
@@ -7,6 +8,9 @@
 #include "import/gif_decode.h"
 #include "import/jpeg_decode.h"
 #include "import/png_decode.h"
+#include "import/pnm_decode.h"
+#include "import/tiff_decode.h"
+#include "import/webp_decode.h"
 
 namespace kelmarin {
 namespace {
@@ -23,6 +27,11 @@ constexpr std::uint64_t kDecodeBudget = 300'000'000;
 std::string Damaged(const std::string& name) { return "the " + name + " file is damaged or cut short"; }
 std::string NoMemory(const std::string& name) {
   return "there is not enough memory to decode the " + name + " picture";
+}
+
+std::string OverBudget(const std::string& name) {
+  return "the " + name + " picture needs more than " + std::to_string(kDecodeBudget / 1'000'000) +
+         " MB of memory to decode";
 }
 
 bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::string& error) {
@@ -47,10 +56,7 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::s
       error = "the JPEG file has too many scans: more than " + std::to_string(jpeg::kMaxScans) + ", or more than " +
               std::to_string(jpeg::kMaxPasses) + " passes over the picture";
       return false;
-    case jpeg::Failure::OverBudget:
-      error =
-          "the JPEG picture needs more than " + std::to_string(kDecodeBudget / 1'000'000) + " MB of memory to decode";
-      return false;
+    case jpeg::Failure::OverBudget: error = OverBudget("JPEG"); return false;
     case jpeg::Failure::OutOfMemory: error = NoMemory("JPEG"); return false;
     case jpeg::Failure::Damaged: break;
   }
@@ -58,7 +64,50 @@ bool DecodeJpeg(std::span<const std::uint8_t> bytes, DecodedImage& image, std::s
   return false;
 }
 
-// The PNG, GIF and BMP decoders answer alike.
+bool DecodeTiff(std::span<const std::uint8_t> bytes, std::uint32_t background, DecodedImage& image,
+                std::string& error) {
+  std::uint64_t width = 0, height = 0;
+  switch (tiff::Decode(bytes.data(), bytes.size(), background, kMaxImagePixels, kDecodeBudget, image.pixels, width,
+                       height)) {
+    case tiff::Failure::None:
+      image.width = static_cast<int>(width);
+      image.height = static_cast<int>(height);
+      return true;
+    case tiff::Failure::TooLarge: error = SizeRefusal(width, height); return false;
+    case tiff::Failure::Unsupported:
+      error = "the TIFF file holds a kind of picture that is not read, such as one of floating-point samples";
+      return false;
+    case tiff::Failure::OverBudget: error = OverBudget("TIFF"); return false;
+    case tiff::Failure::OutOfMemory: error = NoMemory("TIFF"); return false;
+    case tiff::Failure::NoLibrary: error = "TIFF pictures cannot be read: libtiff could not be loaded"; return false;
+    case tiff::Failure::Damaged: break;
+  }
+  error = Damaged("TIFF");
+  return false;
+}
+
+bool DecodeWebp(std::span<const std::uint8_t> bytes, std::uint32_t background, DecodedImage& image,
+                std::string& error) {
+  // The caller has read the size from the headers and checked it.
+  std::uint64_t w = 0, h = 0;
+  webp::ReadSize(bytes.data(), bytes.size(), w, h);
+  const std::uint64_t held = 4 * w * h + bytes.size();
+  int width = 0, height = 0;
+  const std::uint64_t working = held < kDecodeBudget ? kDecodeBudget - held : 0;
+  switch (webp::Decode(bytes.data(), bytes.size(), background, working, image.pixels, width, height)) {
+    case webp::Failure::None:
+      image.width = width;
+      image.height = height;
+      return true;
+    case webp::Failure::OverBudget: error = OverBudget("WebP"); return false;
+    case webp::Failure::OutOfMemory: error = NoMemory("WebP"); return false;
+    case webp::Failure::Damaged: break;
+  }
+  error = Damaged("WebP");
+  return false;
+}
+
+// The PNG, GIF, BMP and PPM/PGM decoders answer alike.
 template <typename Failure>
 bool Answer(Failure failure, int width, int height, const std::string& name, DecodedImage& image, std::string& error) {
   if (failure == Failure::None) {
@@ -86,6 +135,54 @@ std::uint32_t BigEndian32(std::span<const std::uint8_t> b, std::size_t at) {
 std::uint32_t LittleEndian32(std::span<const std::uint8_t> b, std::size_t at) {
   return LittleEndian16(b, at) | LittleEndian16(b, at + 2) << 16;
 }
+
+bool IsPng(std::span<const std::uint8_t> b) { return StartsWith(b, "\x89PNG\r\n\x1a\n", 8); }
+bool IsGif(std::span<const std::uint8_t> b) { return StartsWith(b, "GIF87a", 6) || StartsWith(b, "GIF89a", 6); }
+bool IsJpeg(std::span<const std::uint8_t> b) { return StartsWith(b, "\xFF\xD8\xFF", 3); }
+// "BM" alone is too weak a sign: the header's own size field must be one of BMP's.
+bool IsBmp(std::span<const std::uint8_t> b) {
+  if (!StartsWith(b, "BM", 2) || b.size() < 18) return false;
+  const std::uint32_t header = LittleEndian32(b, 14);
+  return header == 12 || header == 40 || header == 52 || header == 56 || header == 108 || header == 124;
+}
+// "P6" or "P3" (PPM), "P5" or "P2" (PGM), then a blank and a digit or a
+// comment: two letters alone would match too much text.
+bool IsNetpbm(std::span<const std::uint8_t> b, std::uint8_t binary, std::uint8_t text) {
+  if (b.size() < 4 || b[0] != 'P' || (b[1] != binary && b[1] != text)) return false;
+  const std::uint8_t blank = b[2], next = b[3];
+  const bool isBlank = blank == ' ' || blank == '\t' || blank == '\n' || blank == '\r';
+  const bool nextOk =
+      (next >= '0' && next <= '9') || next == '#' || next == ' ' || next == '\t' || next == '\n' || next == '\r';
+  return isBlank && nextOk;
+}
+bool IsPpm(std::span<const std::uint8_t> b) { return IsNetpbm(b, '6', '3'); }
+bool IsPgm(std::span<const std::uint8_t> b) { return IsNetpbm(b, '5', '2'); }
+// Classic TIFF and BigTIFF, in either byte order.
+bool IsTiff(std::span<const std::uint8_t> b) {
+  return StartsWith(b, "II*\0", 4) || StartsWith(b, "MM\0*", 4) || StartsWith(b, "II+\0", 4) ||
+         StartsWith(b, "MM\0+", 4);
+}
+bool IsWebp(std::span<const std::uint8_t> b) {
+  return StartsWith(b, "RIFF", 4) && b.size() >= 12 && std::memcmp(b.data() + 8, "WEBP", 4) == 0;
+}
+
+// The formats read, in the order messages name them, each with its name in
+// messages and how its content is told.
+struct PictureFormat {
+  ImageFormat format;
+  const char* name;
+  bool (*recognise)(std::span<const std::uint8_t> bytes);
+};
+constexpr std::array<PictureFormat, 8> kPictureFormats{{
+    {ImageFormat::Png, "PNG", IsPng},
+    {ImageFormat::Gif, "GIF", IsGif},
+    {ImageFormat::Jpeg, "JPEG", IsJpeg},
+    {ImageFormat::Bmp, "BMP", IsBmp},
+    {ImageFormat::Ppm, "PPM", IsPpm},
+    {ImageFormat::Pgm, "PGM", IsPgm},
+    {ImageFormat::Tiff, "TIFF", IsTiff},
+    {ImageFormat::Webp, "WebP", IsWebp},
+}};
 
 // The size the file's header gives, read here so that a picture too large
 // to decode is refused naming it. false when the header is not all there.
@@ -115,7 +212,11 @@ bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64
       height = static_cast<std::uint64_t>(h < 0 ? -std::int64_t(h) : h);
       return true;
     }
-    case ImageFormat::Jpeg: return false;  // the decoder reads it
+    case ImageFormat::Ppm:
+    case ImageFormat::Pgm: return pnm::ReadSize(b.data(), b.size(), width, height) == pnm::Failure::None;
+    case ImageFormat::Webp: return webp::ReadSize(b.data(), b.size(), width, height) == webp::Failure::None;
+    case ImageFormat::Jpeg:
+    case ImageFormat::Tiff: return false;  // the decoder reads it
   }
   return false;
 }
@@ -123,25 +224,26 @@ bool HeaderSize(std::span<const std::uint8_t> b, ImageFormat format, std::uint64
 }  // namespace
 
 const char* ImageFormatName(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::Png: return "PNG";
-    case ImageFormat::Gif: return "GIF";
-    case ImageFormat::Jpeg: return "JPEG";
-    case ImageFormat::Bmp: return "BMP";
-  }
+  for (const PictureFormat& row : kPictureFormats)
+    if (row.format == format) return row.name;
   return "picture";
 }
 
+const std::string& ImageFormatList() {
+  static const std::string list = [] {
+    std::string text;
+    for (std::size_t i = 0; i < kPictureFormats.size(); ++i) {
+      if (i > 0) text += i + 1 == kPictureFormats.size() ? " or " : ", ";
+      text += kPictureFormats[i].name;
+    }
+    return text;
+  }();
+  return list;
+}
+
 std::optional<ImageFormat> DetectImageFormat(std::span<const std::uint8_t> bytes) {
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return ImageFormat::Png;
-  if (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6)) return ImageFormat::Gif;
-  if (StartsWith(bytes, "\xFF\xD8\xFF", 3)) return ImageFormat::Jpeg;
-  // "BM" alone is too weak a sign: the header's own size field must be one of BMP's.
-  if (StartsWith(bytes, "BM", 2) && bytes.size() >= 18) {
-    const std::uint32_t header = bytes[14] | bytes[15] << 8 | bytes[16] << 16 | std::uint32_t(bytes[17]) << 24;
-    if (header == 12 || header == 40 || header == 52 || header == 56 || header == 108 || header == 124)
-      return ImageFormat::Bmp;
-  }
+  for (const PictureFormat& row : kPictureFormats)
+    if (row.recognise(bytes)) return row.format;
   return std::nullopt;
 }
 
@@ -149,7 +251,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
                  std::string& error) {
   const std::optional<ImageFormat> format = DetectImageFormat(bytes);
   if (!format) {
-    error = "not a PNG, GIF, JPEG or BMP picture";
+    error = "not a " + ImageFormatList() + " picture";
     return false;
   }
   const std::string name = ImageFormatName(*format);
@@ -179,6 +281,22 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, std::uint32_t background, 
       const auto failure = gif::Decode(bytes.data(), bytes.size(), background, image.pixels, width, height);
       return Answer(failure, width, height, name, image, error);
     }
+    case ImageFormat::Ppm:
+    case ImageFormat::Pgm: {
+      if (!header) {
+        error = Damaged(name);
+        return false;
+      }
+      if (headerWidth == 0 || headerHeight == 0) {
+        error = SizeRefusal(headerWidth, headerHeight);
+        return false;
+      }
+      int width = 0, height = 0;
+      const auto failure = pnm::Decode(bytes.data(), bytes.size(), image.pixels, width, height);
+      return Answer(failure, width, height, name, image, error);
+    }
+    case ImageFormat::Tiff: return DecodeTiff(bytes, background, image, error);
+    case ImageFormat::Webp: return DecodeWebp(bytes, background, image, error);
     case ImageFormat::Bmp: break;
   }
   if (header && (headerWidth == 0 || headerHeight == 0)) {

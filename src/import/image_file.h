@@ -1,10 +1,12 @@
-// Picture files in memory: PNG, GIF (its first frame), JPEG and BMP,
+// Picture files in memory: PNG, GIF (its first frame), JPEG, BMP, PPM and
+// PGM, TIFF (its first picture) and WebP (an animation's first frame),
 // recognised by their content, checked for size before they are decoded,
 // and decoded to 0xRRGGBB pixels with any transparency laid over a
 // background colour. The decoding is libjpeg-turbo's (JPEG), libpng's
-// (PNG) and this folder's own (GIF, BMP); this unit owns what
-// is accepted, the bounds on time and memory, and the messages: no
-// decoder's own reason reaches the user.
+// (PNG), libtiff's (TIFF), libwebp's (WebP) and this folder's own (GIF,
+// BMP, PPM, PGM); this unit owns the table of the formats, what is
+// accepted, the bounds on time and memory, and the messages: no decoder's
+// own reason reaches the user.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +17,14 @@
 
 namespace kelmarin {
 
-enum class ImageFormat { Png, Gif, Jpeg, Bmp };
+enum class ImageFormat { Png, Gif, Jpeg, Bmp, Ppm, Pgm, Tiff, Webp };
 
-// "PNG", "GIF", "JPEG" or "BMP".
+// "PNG", "GIF", "JPEG", "BMP", "PPM", "PGM", "TIFF" or "WebP".
 const char* ImageFormatName(ImageFormat format);
+
+// Every format's name as a list reads: "PNG, GIF, ... or WebP", for the
+// messages and help texts that name what is read.
+const std::string& ImageFormatList();
 
 // The format by the file's first bytes, whatever its name.
 std::optional<ImageFormat> DetectImageFormat(std::span<const std::uint8_t> bytes);

@@ -22,9 +22,11 @@ inline bool AllocatePixels(std::vector<std::uint32_t>& pixels, std::size_t count
   }
 }
 
-// One pixel's red, green, blue and alpha over the background.
+// One pixel's red, green, blue and alpha over the background. Most pixels
+// are opaque, and take no arithmetic.
 inline std::uint32_t OverBackground(const std::uint8_t* rgba, std::uint32_t background) {
   const std::uint32_t alpha = rgba[3];
+  if (alpha == 255) return std::uint32_t(rgba[0]) << 16 | std::uint32_t(rgba[1]) << 8 | rgba[2];
   std::uint32_t rgb = 0;
   for (int c = 0; c < 3; ++c) {
     const std::uint32_t back = (background >> (16 - 8 * c)) & 0xFF;

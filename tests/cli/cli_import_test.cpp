@@ -144,6 +144,42 @@ TEST(CliImport, DashAfterOWritesTheScreenToStandardOutput) {
   EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
+// The screen as its colours would be photographed: each pixel's RGB.
+std::vector<std::uint8_t> ScreenRgb(const ScreenImage& screen, int channels) {
+  std::vector<std::uint8_t> out;
+  for (std::uint32_t c : ColoursOf(screen)) {
+    out.insert(out.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+    if (channels == 4) out.push_back(255);
+  }
+  return out;
+}
+
+// One call over a screen drawn into each format the reader takes besides
+// PNG: every one comes back as the screen, named after its file.
+TEST(CliImport, PpmTiffAndWebpPicturesComeBackAsTheScreenTheyShow) {
+  TempDir dir;
+  const ScreenImage original = PatternScreen(4);
+  const std::vector<std::uint8_t> rgb = ScreenRgb(original, 3);
+  TiffSpec tiff;
+  tiff.width = 256, tiff.height = 192, tiff.rowsPerStrip = 16, tiff.bigEndian = true, tiff.data = rgb;
+  WriteBytes(dir.file("p.ppm"), Netpbm("P6", 256, 192, 255, std::vector<std::uint16_t>(rgb.begin(), rgb.end())));
+  WriteBytes(dir.file("t.tif"), TiffBuilt(tiff));
+  WriteBytes(dir.file("w.webp"), WebpLossless(256, 192, ScreenRgb(original, 4)));
+  // A grey picture: the ink and paper of each cell are greys.
+  std::vector<std::uint16_t> grey(256 * 192);
+  for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = (i / 256 / 8 + i % 256 / 8) % 2 ? 0xFFFF : 0;
+  WriteBytes(dir.file("g.pgm"), Netpbm("P5", 256, 192, 65535, grey));
+  const CliResult r = RunCli(
+      {"import", dir.file("p.ppm"), dir.file("t.tif"), dir.file("w.webp"), dir.file("g.pgm"), "-o", dir.file("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FolderListing(dir.path() / "out"), (std::vector<std::string>{"g.scr", "p.scr", "t.scr", "w.scr"}));
+  for (const char* name : {"p.scr", "t.scr", "w.scr"})
+    EXPECT_EQ(ColoursOf(ToScreen(ReadBytes((dir.path() / "out" / name).string()))), ColoursOf(original)) << name;
+  const std::vector<std::uint32_t> greys = ColoursOf(ToScreen(ReadBytes((dir.path() / "out" / "g.scr").string())));
+  for (std::size_t i = 0; i < grey.size(); i += 97) EXPECT_EQ(greys[i], grey[i] ? 0xFFFFFFu : 0u) << i;
+}
+
 TEST(CliImport, EachBadPictureFailsOnOneLineAndTheOthersAreStillDone) {
   TempDir dir;
   const Bytes good = PhotoPng(64, 48);
@@ -156,14 +192,18 @@ TEST(CliImport, EachBadPictureFailsOnOneLineAndTheOthersAreStillDone) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, GIF, JPEG or BMP picture"},
-      {"screen.scr", ToBytes(PatternScreen(5)), "not a PNG, GIF, JPEG or BMP picture"},
+      {"text.png", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
+      {"screen.scr", ToBytes(PatternScreen(5)), "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
       {"cut.png", Bytes(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)),
        "the PNG file is damaged or cut short"},
       {"cut.jpg", Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2)),
        "the JPEG file is damaged or cut short"},
       {"huge.png", PngHeaderOnly(30000, 30000),
        "the picture is 30000 x 30000 pixels; pictures of up to 40 million pixels are read"},
+      {"cut.ppm", Netpbm("P6", 4, 4, 255, std::vector<std::uint16_t>(47, 9)), "the PPM file is damaged or cut short"},
+      {"cut.tif", Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 12, 0}, "the TIFF file is damaged or cut short"},
+      {"cut.webp", Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'},
+       "the WebP file is damaged or cut short"},
   };
   std::vector<std::string> args{"import"};
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The shared libraries a program names in its dynamic section, against the
-# ones it must not load: kelmarin-cli never names Qt, and with its runtime
-# and codecs linked in it names none of those either.
+# ones it must not load: kelmarin-cli never names Qt, nor libtiff (loaded on
+# first use), and with its runtime and codecs linked in it names none of
+# those either.
 #   needed_libraries.sh PROGRAM PREFIX...
 set -euo pipefail
 program=$1

@@ -211,6 +211,39 @@ TEST_F(PictureImport, CancelChangesNothingAndKeepsTheChoices) {
   ExpectUnchanged();
 }
 
+// Every format the reader takes is told by its content, under any name, on
+// Open and on a drop: here the ramp as a PPM, a TIFF and a WebP.
+TEST_F(PictureImport, PpmTiffAndWebpPicturesAreImportedAsAPngIs) {
+  DecodedImage ramp;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(png, 0, ramp, error)) << error;
+  std::vector<std::uint8_t> rgb, rgba;
+  for (std::uint32_t c : ramp.pixels) {
+    rgb.insert(rgb.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
+    rgba.insert(rgba.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 255});
+  }
+  testing::TiffSpec tiff;
+  tiff.width = ramp.width, tiff.height = ramp.height, tiff.rowsPerStrip = 8, tiff.data = rgb;
+  const Bytes files[] = {testing::Netpbm("P6", ramp.width, ramp.height, 255, {rgb.begin(), rgb.end()}),
+                         testing::TiffBuilt(tiff), testing::WebpLossless(ramp.width, ramp.height, rgba)};
+  const ImportChoices choice{ImportFit::Fill, ImportDither::Diffusion, ImportBright::PerCell};
+  for (const Bytes& file : files) {
+    SCOPED_TRACE(ImageFormatName(*DetectImageFormat(file)));
+    WriteBytes(path, file);
+    for (int drop = 0; drop < 2; ++drop) {
+      toolkit.importDialogs.clear();
+      toolkit.importAnswers.push_back(choice);
+      editor.screens.current() = previous;
+      if (drop) DropScreenFile(editor, toolkit, path);
+      else Open(path);
+      ASSERT_EQ(toolkit.importDialogs.size(), 1u);
+      EXPECT_EQ(toolkit.importDialogs[0].width, 320);
+      EXPECT_EQ(editor.screens.current(), Converted(png, choice));
+      EXPECT_TRUE(toolkit.messages.empty());
+    }
+  }
+}
+
 TEST_F(PictureImport, APictureTheReaderRefusesIsReportedAndChangesNothing) {
   const Bytes cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
   Bytes corrupt = png;

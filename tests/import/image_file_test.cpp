@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "import/jpeg_decode.h"
@@ -32,7 +34,56 @@ void ExpectColour(std::uint32_t got, std::uint32_t want, int tolerance, const st
         << what << ": got " << std::hex << got << ", want " << want;
 }
 
+// A file the reader must refuse, and the reason it must give.
+struct Refusal {
+  const char* name;
+  Bytes bytes;
+  const char* reason;
+};
+
+void ExpectRefused(std::span<const Refusal> cases) {
+  for (const Refusal& c : cases) {
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, 0, image, error)) << c.name;
+    EXPECT_EQ(error, c.reason) << c.name;
+    EXPECT_TRUE(image.pixels.empty()) << c.name;
+  }
+}
+
+// Samples of one colour for every pixel: grey (one sample) or RGB.
+std::vector<std::uint16_t> Samples(int width, int height, std::initializer_list<std::uint16_t> pixel) {
+  std::vector<std::uint16_t> out;
+  for (int i = 0; i < width * height; ++i) out.insert(out.end(), pixel);
+  return out;
+}
+
+Bytes Bytes16(const std::vector<std::uint16_t>& values, bool bigEndian) {
+  Bytes out;
+  for (std::uint16_t v : values)
+    bigEndian ? out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)})
+              : out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+  return out;
+}
+
+TiffSpec RgbTiff(int width, int height, std::initializer_list<std::uint8_t> pixel) {
+  TiffSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.data = Filled(width, height, pixel);
+  return spec;
+}
+
 TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
+  TiffSpec grey16;  // big-endian, 16 bits of grey, strips of 5 rows
+  grey16.width = 24, grey16.height = 16, grey16.samplesPerPixel = 1, grey16.bitsPerSample = 16;
+  grey16.photometric = 1, grey16.bigEndian = true, grey16.rowsPerStrip = 5;
+  grey16.data = Bytes16(std::vector<std::uint16_t>(24 * 16, 0x8080), true);
+  TiffSpec palette;  // 4 bits through a colour map of 16 entries
+  palette.width = 24, palette.height = 16, palette.samplesPerPixel = 1, palette.bitsPerSample = 4;
+  palette.photometric = 3, palette.data = Bytes(24 * 16 / 2, 0x22);
+  palette.colourMap.assign(48, 0);
+  palette.colourMap[2] = 0xFFFF, palette.colourMap[16 + 2] = 0x8080;  // entry 2: red 255, green 128, blue 0
   const auto orange = Filled(24, 16, {0xFF, 0x80, 0x00});
   struct Case {
     const char* name;
@@ -67,6 +118,19 @@ TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
                      row[i] = row[i + 1] = row[i + 2] = 0xC0FF, row[i + 3] = 0xFFFF;
                  }),
        ImageFormat::Png, 0xC0C0C0, 1},
+      {"binary ppm", Netpbm("P6", 24, 16, 255, Samples(24, 16, {255, 128, 0})), ImageFormat::Ppm, 0xFF8000, 0},
+      {"text ppm", Netpbm("P3", 24, 16, 255, Samples(24, 16, {255, 128, 0})), ImageFormat::Ppm, 0xFF8000, 0},
+      // Samples scaled to 8 bits from any maximum: 1000 of 1000 is full.
+      {"16-bit ppm", Netpbm("P6", 24, 16, 1000, Samples(24, 16, {1000, 502, 0})), ImageFormat::Ppm, 0xFF8000, 0},
+      {"binary pgm", Netpbm("P5", 24, 16, 255, Samples(24, 16, {0x80})), ImageFormat::Pgm, 0x808080, 0},
+      {"text pgm of maximum 15", Netpbm("P2", 24, 16, 15, Samples(24, 16, {5})), ImageFormat::Pgm, 0x555555, 0},
+      {"rgb tiff", TiffBuilt(RgbTiff(24, 16, {255, 128, 0})), ImageFormat::Tiff, 0xFF8000, 0},
+      {"16-bit grey big-endian tiff", TiffBuilt(grey16), ImageFormat::Tiff, 0x808080, 0},
+      {"palette tiff", TiffBuilt(palette), ImageFormat::Tiff, 0xFF8000, 0},
+      {"lossless webp", WebpLossless(24, 16, Filled(24, 16, {255, 128, 0, 255})), ImageFormat::Webp, 0xFF8000, 0},
+      {"lossy webp", WebpLossy(24, 16, Filled(24, 16, {255, 128, 0})), ImageFormat::Webp, 0xFF8000, 8},
+      // An animation gives its first frame.
+      {"animated webp", WebpAnimated(24, 16, {0x00FF00, 0x0000FF}), ImageFormat::Webp, 0x00FF00, 0},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(DetectImageFormat(c.bytes), c.format) << c.name;
@@ -216,15 +280,10 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
   const auto cut = [](const Bytes& bytes, std::size_t size) {
     return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
   };
-  struct Case {
-    const char* name;
-    Bytes bytes;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"empty", {}, "not a PNG, GIF, JPEG or BMP picture"},
-      {"text", Bytes(text.begin(), text.end()), "not a PNG, GIF, JPEG or BMP picture"},
-      {"a screen file", PatternBytes(kScreenSize), "not a PNG, GIF, JPEG or BMP picture"},
+  const Refusal cases[] = {
+      {"empty", {}, "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
+      {"text", Bytes(text.begin(), text.end()), "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
+      {"a screen file", PatternBytes(kScreenSize), "not a PNG, GIF, JPEG, BMP, PPM, PGM, TIFF or WebP picture"},
       {"signature only", cut(png, 8), "the PNG file is damaged or cut short"},
       {"truncated png", cut(png, png.size() / 2), "the PNG file is damaged or cut short"},
       {"png without its end", cut(png, png.size() - 12), "the PNG file is damaged or cut short"},
@@ -252,12 +311,125 @@ TEST(ImageFile, BadInputIsRefusedWithItsReason) {
       {"huge top-down bmp", BmpClaiming(bmp, 8000, std::uint32_t(-6000)),
        "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
   };
-  for (const Case& c : cases) {
-    DecodedImage image;
-    std::string error;
-    EXPECT_FALSE(DecodeImage(c.bytes, 0, image, error)) << c.name;
-    EXPECT_EQ(error, c.reason) << c.name;
-    EXPECT_TRUE(image.pixels.empty()) << c.name;
+  ExpectRefused(cases);
+}
+
+// A gradient in each of the formats added to the first ones: the rows'
+// order and each pixel's place in its row.
+TEST(ImageFile, PpmPgmTiffAndWebpKeepEveryPixelInPlace) {
+  std::vector<std::uint8_t> rgb, rgba;
+  std::vector<std::uint16_t> samples;
+  std::vector<std::uint32_t> want;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const std::uint8_t r = std::uint8_t(x * 50), g = std::uint8_t(y * 40), b = std::uint8_t(x * y);
+      rgb.insert(rgb.end(), {r, g, b});
+      rgba.insert(rgba.end(), {r, g, b, 255});
+      samples.insert(samples.end(), {r, g, b});
+      want.push_back(std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b);
+    }
+  TiffSpec gradient = RgbTiff(5, 7, {});
+  gradient.data = rgb;
+  gradient.rowsPerStrip = 3;
+  for (const Bytes& bytes : {Netpbm("P6", 5, 7, 255, samples), Netpbm("P3", 5, 7, 255, samples), TiffBuilt(gradient),
+                             WebpLossless(5, 7, rgba)})
+    EXPECT_EQ(Decode(bytes).pixels, want) << ImageFormatName(*DetectImageFormat(bytes));
+}
+
+// TIFF's alpha, multiplied in or not, and WebP's, laid over the background
+// as PNG's is: opaque red, fully transparent, half-covering white.
+TEST(ImageFile, TiffAndWebpTransparencyIsLaidOverTheBackground) {
+  const std::vector<std::uint8_t> straight = {255, 0, 0, 255, 9, 9, 9, 0, 255, 255, 255, 128};
+  TiffSpec unassociated;
+  unassociated.width = 3, unassociated.samplesPerPixel = 4, unassociated.extraSample = 2;
+  unassociated.data = straight;
+  TiffSpec associated = unassociated;
+  associated.extraSample = 1;
+  associated.data = {255, 0, 0, 255, 0, 0, 0, 0, 128, 128, 128, 128};
+  for (const Bytes& bytes : {TiffBuilt(unassociated), TiffBuilt(associated), WebpLossless(3, 1, straight)}) {
+    const DecodedImage image = Decode(bytes, 0x0000FF);
+    const char* name = ImageFormatName(*DetectImageFormat(bytes));
+    ASSERT_EQ(image.pixels.size(), 3u) << name;
+    EXPECT_EQ(image.pixels[0], 0xFF0000u) << name;
+    EXPECT_EQ(image.pixels[1], 0x0000FFu) << name;
+    ExpectColour(image.pixels[2], 0x8080FF, 1, name);
+  }
+}
+
+TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
+  const auto cut = [](const Bytes& bytes, std::size_t size) {
+    return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+  };
+  const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  const Bytes ppm = Netpbm("P6", 24, 16, 255, Samples(24, 16, {1, 2, 3}));
+  const Bytes plain = Netpbm("P3", 24, 16, 255, Samples(24, 16, {1, 2, 3}));
+  const Bytes tiff = TiffBuilt(RgbTiff(24, 16, {1, 2, 3}));
+  TiffSpec stripsPastTheEnd = RgbTiff(24, 16, {1, 2, 3});
+  stripsPastTheEnd.data.resize(100);  // the strip's byte count still says 24 x 16 x 3
+  stripsPastTheEnd.rowsPerStrip = 16;
+  TiffSpec huge = RgbTiff(1, 1, {1, 2, 3});
+  huge.width = 8000, huge.height = 6000;
+  TiffSpec twoColours = RgbTiff(4, 4, {1, 2, 3});
+  twoColours.samplesPerPixel = 2;  // RGB of two samples is no picture libtiff reads
+  // One strip of 6000 x 6000 16-bit RGBA, 288 MB to hold decoded besides
+  // the pixels, packed in runs of 128 zeros (PackBits: -127, then the byte).
+  TiffSpec overBudget = RgbTiff(1, 1, {1, 2, 3});
+  overBudget.width = overBudget.height = 6000;
+  overBudget.samplesPerPixel = 4, overBudget.bitsPerSample = 16, overBudget.extraSample = 2;
+  overBudget.compression = 32773;
+  overBudget.data.clear();
+  for (std::size_t run = 0; run < 6000u * 6000u * 8u / 128u; ++run)
+    overBudget.data.insert(overBudget.data.end(), {0x81, 0});
+  const Bytes webp = WebpLossless(24, 16, Filled(24, 16, {1, 2, 3, 255}));
+  // VP8L's header after its signature byte: 14 bits of width - 1, 14 of height - 1.
+  const auto claiming = [&webp](std::uint32_t width, std::uint32_t height) {
+    Bytes claimed = webp;
+    const std::uint32_t sides = (width - 1) | (height - 1) << 14;
+    for (int i = 0; i < 3; ++i) claimed[21 + std::size_t(i)] = std::uint8_t(sides >> (8 * i));
+    claimed[24] = std::uint8_t((claimed[24] & 0xF0) | ((sides >> 24) & 0x0F));
+    return claimed;
+  };
+  // The animation's canvas in its VP8X chunk: 24 bits each of width - 1 and height - 1.
+  Bytes bigAnimation = WebpAnimated(4, 4, {0xFF0000, 0x00FF00});
+  for (int i = 0; i < 6; ++i) bigAnimation[24 + std::size_t(i)] = std::uint8_t((6299u >> (8 * (i % 3))) & 0xFF);
+  const Refusal cases[] = {
+      {"ppm cut in its samples", cut(ppm, ppm.size() - 1), "the PPM file is damaged or cut short"},
+      {"text ppm cut in its samples", cut(plain, plain.size() / 2), "the PPM file is damaged or cut short"},
+      {"ppm header cut short", text("P6\n24 16\n"), "the PPM file is damaged or cut short"},
+      {"pgm of maximum 0", text("P5 2 2 0\n\1\1\1\1"), "the PGM file is damaged or cut short"},
+      {"pgm of maximum 65536", text("P5 1 1 65536\n\1\1"), "the PGM file is damaged or cut short"},
+      {"pgm with a sample over its maximum", text("P2 2 1 7 3 8"), "the PGM file is damaged or cut short"},
+      {"text pgm with a letter among its samples", text("P2 2 1 7 3 x"), "the PGM file is damaged or cut short"},
+      {"pgm width with a letter", text("P5 2x 1 255\n\1\1"), "the PGM file is damaged or cut short"},
+      {"pgm width over 32 bits", text("P5 99999999999 1 255\n\1"), "the PGM file is damaged or cut short"},
+      {"pgm of no pixels", text("P5 0 4 255\n"),
+       "the picture is 0 x 4 pixels; pictures of up to 40 million pixels are read"},
+      {"huge ppm", text("P6 8000 6000 255\n\1\2\3"),
+       "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
+      {"tiff header alone", cut(tiff, 8), "the TIFF file is damaged or cut short"},
+      {"tiff cut in its directory", cut(tiff, tiff.size() - 20), "the TIFF file is damaged or cut short"},
+      {"tiff strips past the end", TiffBuilt(stripsPastTheEnd), "the TIFF file is damaged or cut short"},
+      {"huge tiff", TiffBuilt(huge), "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
+      {"tiff of two-sample rgb", TiffBuilt(twoColours),
+       "the TIFF file holds a kind of picture that is not read, such as one of floating-point samples"},
+      {"tiff over the budget", TiffBuilt(overBudget), "the TIFF picture needs more than 300 MB of memory to decode"},
+      {"webp cut in its data", cut(webp, webp.size() - 4), "the WebP file is damaged or cut short"},
+      {"webp header alone", cut(webp, 16), "the WebP file is damaged or cut short"},
+      {"huge webp", claiming(8000, 6000),
+       "the picture is 8000 x 6000 pixels; pictures of up to 40 million pixels are read"},
+      // 39.7 million pixels, which the library holds once more as it decodes them.
+      {"lossless webp over the budget", claiming(6300, 6300),
+       "the WebP picture needs more than 300 MB of memory to decode"},
+      {"animated webp over the budget", bigAnimation, "the WebP picture needs more than 300 MB of memory to decode"},
+  };
+  ExpectRefused(cases);
+}
+
+// Two letters and a blank are not enough to call text a PPM or PGM.
+TEST(ImageFile, TextThatOnlyStartsLikeAPpmIsNotOne) {
+  for (const char* start : {"P6 is a word", "P5\tx", "P3", "P7 332\n", "RIFF\0\0\0\0WAVE"}) {
+    const std::string s(start, std::strlen(start) + (start[0] == 'R' ? 8 : 0));
+    EXPECT_FALSE(DetectImageFormat(Bytes(s.begin(), s.end()))) << start;
   }
 }
 

@@ -1,6 +1,7 @@
 // Picture files built in memory for the reader's tests: PNG, JPEG and BMP
 // through stb_image_write, 16-bit PNGs and a header-only PNG chunk by
-// chunk, CMYK and progressive JPEGs through libjpeg, and GIFs by hand; and
+// chunk, CMYK and progressive JPEGs through libjpeg, GIFs, PPMs, PGMs and
+// uncompressed TIFFs by hand, WebPs through libwebp's encoders; and
 // the hostile files made from them (sizes the data does not hold, repeated
 // scans, rows stored top first).
 #pragma once
@@ -14,6 +15,8 @@
 
 #include <jpeglib.h>
 #include <stb/stb_image_write.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 namespace kelmarin::testing {
@@ -342,6 +345,173 @@ inline Bytes Png16Rgba(int width, int height, RowMaker row) {
 inline std::vector<std::uint8_t> Filled(int width, int height, std::initializer_list<std::uint8_t> pixel) {
   std::vector<std::uint8_t> out;
   for (int i = 0; i < width * height; ++i) out.insert(out.end(), pixel);
+  return out;
+}
+
+// A PPM or PGM: magic "P2", "P3", "P5" or "P6", a comment in the header,
+// and the samples (one a pixel for grey, three for colour) as text or as
+// bytes, two of them big-endian when maxValue is over 255.
+inline Bytes Netpbm(const char* magic, int width, int height, int maxValue, const std::vector<std::uint16_t>& samples) {
+  const std::string header = std::string(magic) + "\n# made by the tests\n" + std::to_string(width) + " " +
+                             std::to_string(height) + "\n" + std::to_string(maxValue) + "\n";
+  Bytes out(header.begin(), header.end());
+  const bool text = magic[1] == '2' || magic[1] == '3';
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    if (text) {
+      const std::string number = std::to_string(samples[i]) + (i % 12 == 11 ? "\n" : " ");
+      out.insert(out.end(), number.begin(), number.end());
+    } else {
+      if (maxValue > 255) out.push_back(static_cast<std::uint8_t>(samples[i] >> 8));
+      out.push_back(static_cast<std::uint8_t>(samples[i]));
+    }
+  }
+  return out;
+}
+
+// An uncompressed TIFF of one picture in strips of rowsPerStrip rows, in
+// either byte order: its samples as stored (bitsPerSample each, rows padded
+// to a byte), the photometric kind (1 grey, 2 RGB, 3 palette), an extra
+// sample's kind when there is one (1 alpha multiplied in, 2 alpha
+// unassociated), and for a palette its 3 x 2^bits entries of 16 bits. With
+// a compression other than 1 the data is the one strip, so encoded.
+struct TiffSpec {
+  int width = 1, height = 1;
+  int samplesPerPixel = 3, bitsPerSample = 8, photometric = 2, extraSample = 0;
+  int rowsPerStrip = 1 << 30;
+  int compression = 1;
+  bool bigEndian = false;
+  std::vector<std::uint16_t> colourMap;
+  Bytes data;
+};
+
+inline Bytes TiffBuilt(const TiffSpec& spec) {
+  Bytes out;
+  const auto put16 = [&](std::size_t at, std::uint32_t v) {
+    out[at] = std::uint8_t(spec.bigEndian ? v >> 8 : v);
+    out[at + 1] = std::uint8_t(spec.bigEndian ? v : v >> 8);
+  };
+  const auto put32 = [&](std::size_t at, std::uint32_t v) {
+    put16(at + (spec.bigEndian ? 2 : 0), v & 0xFFFF);
+    put16(at + (spec.bigEndian ? 0 : 2), v >> 16);
+  };
+  const auto append16 = [&](std::uint32_t v) {
+    out.resize(out.size() + 2);
+    put16(out.size() - 2, v);
+  };
+  const auto append32 = [&](std::uint32_t v) {
+    out.resize(out.size() + 4);
+    put32(out.size() - 4, v);
+  };
+  out = spec.bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
+  append32(0);  // the directory's offset, written at the end
+  const std::size_t dataAt = out.size();
+  out.insert(out.end(), spec.data.begin(), spec.data.end());
+  if (out.size() % 2) out.push_back(0);
+  const int rows = spec.compression == 1 ? std::min(spec.rowsPerStrip, spec.height) : spec.height;
+  const std::size_t rowBytes = (std::size_t(spec.width) * spec.samplesPerPixel * spec.bitsPerSample + 7) / 8;
+  const int strips = (spec.height + rows - 1) / rows;
+  // Values too long for an entry go here first.
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count;
+    std::vector<std::uint32_t> values;
+  };
+  std::vector<std::uint32_t> offsets, counts;
+  for (int s = 0; s < strips; ++s) {
+    offsets.push_back(std::uint32_t(dataAt + std::size_t(s) * rows * rowBytes));
+    const int stripRows = std::min(rows, spec.height - s * rows);
+    counts.push_back(spec.compression == 1 ? std::uint32_t(std::size_t(stripRows) * rowBytes)
+                                           : std::uint32_t(spec.data.size()));
+  }
+  std::vector<Entry> entries = {
+      {256, 4, 1, {std::uint32_t(spec.width)}},
+      {257, 4, 1, {std::uint32_t(spec.height)}},
+      {258, 3, std::uint32_t(spec.samplesPerPixel),
+       std::vector<std::uint32_t>(std::size_t(spec.samplesPerPixel), std::uint32_t(spec.bitsPerSample))},
+      {259, 3, 1, {std::uint32_t(spec.compression)}},
+      {262, 3, 1, {std::uint32_t(spec.photometric)}},
+      {273, 4, std::uint32_t(strips), offsets},
+      {277, 3, 1, {std::uint32_t(spec.samplesPerPixel)}},
+      {278, 4, 1, {std::uint32_t(rows)}},
+      {279, 4, std::uint32_t(strips), counts},
+      {284, 3, 1, {1}},
+  };
+  if (!spec.colourMap.empty())
+    entries.push_back({320, 3, std::uint32_t(spec.colourMap.size()), {spec.colourMap.begin(), spec.colourMap.end()}});
+  if (spec.extraSample != 0) entries.push_back({338, 3, 1, {std::uint32_t(spec.extraSample)}});
+  std::vector<std::uint32_t> placed;
+  for (const Entry& e : entries) {
+    const std::size_t size = e.values.size() * (e.type == 3 ? 2 : 4);
+    placed.push_back(std::uint32_t(out.size()));
+    if (size > 4)
+      for (std::uint32_t v : e.values) e.type == 3 ? append16(v) : append32(v);
+  }
+  if (out.size() % 2) out.push_back(0);
+  put32(4, std::uint32_t(out.size()));
+  append16(std::uint32_t(entries.size()));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    append16(e.tag);
+    append16(e.type);
+    append32(e.count);
+    const std::size_t at = out.size();
+    append32(0);
+    if (e.values.size() * (e.type == 3 ? 2 : 4) > 4) put32(at, placed[i]);
+    else if (e.type == 3)
+      for (std::size_t v = 0; v < e.values.size(); ++v) put16(at + 2 * v, e.values[v]);
+    else put32(at, e.values[0]);
+  }
+  append32(0);  // no further picture
+  return out;
+}
+
+// A lossless WebP of RGBA pixels, exact to the byte.
+inline Bytes WebpLossless(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeLosslessRGBA(rgba.data(), width, height, width * 4, &encoded);
+  Bytes out(encoded, encoded + size);
+  WebPFree(encoded);
+  return out;
+}
+
+// A lossy WebP of RGB pixels.
+inline Bytes WebpLossy(int width, int height, const std::vector<std::uint8_t>& rgb) {
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeRGB(rgb.data(), width, height, width * 3, 90, &encoded);
+  Bytes out(encoded, encoded + size);
+  WebPFree(encoded);
+  return out;
+}
+
+// An animated WebP of opaque frames filling the canvas, one colour
+// (0xRRGGBB) each, losslessly.
+inline Bytes WebpAnimated(int width, int height, const std::vector<std::uint32_t>& colours) {
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (std::uint32_t colour : colours) {
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = width;
+    picture.height = height;
+    WebPPictureAlloc(&picture);
+    for (int i = 0; i < width * height; ++i) picture.argb[i] = 0xFF000000u | colour;
+    WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+    WebPPictureFree(&picture);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  WebPAnimEncoderAssemble(encoder, &data);
+  Bytes out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(encoder);
   return out;
 }
 

@@ -265,7 +265,8 @@ check_deb() {
   info=$(dpkg-deb --info "$deb") || fail "dpkg-deb --info failed"
   echo "$info"
   for field in "Package: kelmarin" "Version: $version" "Section: graphics" "Priority: optional" \
-    "Maintainer: .*<.*@.*>" "Description: .*ZX Spectrum" "Depends: .*libqt6widgets6" "Depends: .*libc6"; do
+    "Maintainer: .*<.*@.*>" "Description: .*ZX Spectrum" "Depends: .*libqt6widgets6" "Depends: .*libc6" \
+    "Depends: .*libtiff6"; do  # loaded on first use, so named by hand
     grep -q "^ $field" <<<"$info" || fail "the package lacks the field '$field'"
   done
   contents=$(dpkg-deb --contents "$deb") || fail "dpkg-deb --contents failed"
