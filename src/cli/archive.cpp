@@ -258,10 +258,9 @@ int RunAdd(const AddOptions& options, Run& run) {
   // disk image keeps its size and may take the addition in place.
   if (image.isScl()) {
     const WriteResult replaced = update.Replace({image.bytes});
-    if (!replaced)
-      run.Fail(options.image, AdditionFailure(options.image, {replaced, replaced.stage == WriteStage::Folder
-                                                                             ? TrdAdditionState::New
-                                                                             : TrdAdditionState::Old}));
+    // After the rename only the folder's sync can fail: the new archive stands.
+    const TrdAdditionState state = replaced.stage == WriteStage::Folder ? TrdAdditionState::New : TrdAdditionState::Old;
+    if (!replaced) run.Fail(options.image, AdditionFailure(options.image, {replaced, state}));
     return run.Status();
   }
   const TrdAdditionResult written = WriteTrdAddition(options.image, update, before, image.bytes);

@@ -61,7 +61,8 @@ void PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
   plan.folder = isFolder || several || (!output.empty() && output.back() == '/');
   if (!plan.folder) return;
   if (!exists && output.back() != '/' && NamesAResultFile(output))
-    throw UsageError("several inputs need a folder; -o " + output + " names a file (end it with / for a folder of that name)");
+    throw UsageError("several inputs need a folder; -o " + output +
+                     " names a file (end it with / for a folder of that name)");
   if (exists && !isFolder) throw UsageError("-o " + output + " is a file; for several results it must name a folder");
   plan.folderMissing = !exists;
 }

@@ -97,9 +97,13 @@ void CheckCommandWords(const CLI::App& app, int argc, char** argv) {
     if (next == nullptr) {
       const std::string nearest = NearestName(word, names);
       std::string text = "\"" + path + TerminalText(word) + "\" is no command";
-      if (!nearest.empty()) text += "; did you mean \"" + path + nearest + "\"?";
-      else text += "; the commands" + (path.empty() ? std::string() : " of " + path.substr(0, path.size() - 1)) +
-                   " are " + Listed(names);
+      if (nearest.empty()) {
+        text += "; the commands";
+        if (!path.empty()) text.append(" of ").append(path, 0, path.size() - 1);
+        text.append(" are ").append(Listed(names));
+      } else {
+        text.append("; did you mean \"").append(path).append(nearest).append("\"?");
+      }
       throw UsageError(text);
     }
     path += std::string(word) + " ";

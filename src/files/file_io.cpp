@@ -57,7 +57,7 @@ std::string RefusalReason(const std::string& path, const WriteResult& result) {
     case ENOTDIR: {
       // The errno alone does not tell a missing level from a file in the
       // way, nor from a folder whose file system makes no files (/proc).
-      const std::string missing = MissingLevel(folder);
+      std::string missing = MissingLevel(folder);
       if (!missing.empty()) return missing;
       return "its folder " + folder + " takes no new files";
     }
@@ -123,7 +123,7 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, con
 std::string DescribeFolderFailure(const std::string& folder, int error) {
   // The level to blame is the first that is missing or no folder; below a
   // level that stands, the deepest one that does.
-  const std::string missing = MissingLevel(folder);
+  std::string missing = MissingLevel(folder);
   std::filesystem::path standing = std::filesystem::path(folder).lexically_normal();
   std::error_code code;
   while (!standing.empty() && standing.has_relative_path() && !std::filesystem::is_directory(standing, code))

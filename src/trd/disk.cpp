@@ -300,12 +300,7 @@ void WriteScreenFile(std::span<std::uint8_t> image, const TrdDiskInfo& info, std
   std::copy(screen.begin(), screen.end(), image.begin() + std::ptrdiff_t(first) * std::ptrdiff_t(kTrdSectorSize));
 
   const std::size_t slot = slotIndex * kTrdEntrySize;
-  TrdCatalogueEntry entry;
-  entry.name = name;
-  entry.type = 'C';
-  entry.start = kScreenStartAddress;
-  entry.length = kScreenLength;
-  entry.sectors = kScreenSectors;
+  TrdCatalogueEntry entry = NewScreenEntry(name);
   entry.firstSector = info.firstFreeSector;
   entry.firstTrack = info.firstFreeTrack;
   WriteTrdEntry(entry, image.subspan(slot, kTrdEntrySize));
@@ -320,6 +315,16 @@ void WriteScreenFile(std::span<std::uint8_t> image, const TrdDiskInfo& info, std
 }
 
 }  // namespace
+
+TrdCatalogueEntry NewScreenEntry(const std::array<std::uint8_t, 8>& name) {
+  TrdCatalogueEntry entry;
+  entry.name = name;
+  entry.type = 'C';
+  entry.start = kScreenStartAddress;
+  entry.length = kScreenLength;
+  entry.sectors = kScreenSectors;
+  return entry;
+}
 
 bool CheckNewScreenName(std::string_view nameText, const std::array<std::uint8_t, 8>& name,
                         std::span<const TrdCatalogueEntry> entries, std::string& error) {

@@ -98,6 +98,10 @@ bool PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImag
 // The eight name bytes for a text: its first 8 bytes, blanks after.
 std::array<std::uint8_t, 8> TrdNameFromText(std::string_view text);
 
+// The entry of a new screen file: a "C" file named name, start 16384,
+// length 6912, 27 sectors; its first sector and track still 0.
+TrdCatalogueEntry NewScreenEntry(const std::array<std::uint8_t, 8>& name);
+
 // Whether a new "C" file can take the name (name is nameText's 8 bytes, as
 // TrdNameFromText gives them): not empty, not read as the catalogue's end or
 // a deleted mark, and no live "C" file of the same name among the entries.

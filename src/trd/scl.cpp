@@ -159,14 +159,8 @@ bool AddScreenToScl(std::vector<std::uint8_t>& bytes, std::string_view nameText,
   const std::array<std::uint8_t, 8> name = TrdNameFromText(nameText);
   if (!CheckNewScreenName(nameText, name, archive.entries, error)) return false;
 
-  TrdCatalogueEntry entry;
-  entry.name = name;
-  entry.type = 'C';
-  entry.start = kScreenStartAddress;
-  entry.length = kScreenLength;
-  entry.sectors = kScreenSectors;
   std::array<std::uint8_t, kTrdEntrySize> header{};
-  WriteTrdEntry(entry, header);
+  WriteTrdEntry(NewScreenEntry(name), header);
 
   // The old layout: signature and count, headers, data, checksum, the rest.
   const std::size_t headersEnd = kSclSignature.size() + 1 + archive.entries.size() * kSclHeaderSize;

@@ -139,7 +139,8 @@ TEST(CliUsage, AWordThatIsNoCommandIsNamedWithTheNearestCommand) {
       {{"imp"}, "\"imp\" is no command; did you mean \"import\"?"},
       {{"scl", "pt", "a.scl"}, "\"scl pt\" is no command; did you mean \"scl put\"?"},
       {{"trd", "lsit"}, "\"trd lsit\" is no command; did you mean \"trd list\"?"},
-      {{"frobnicate"}, "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl or import"},
+      {{"frobnicate"},
+       "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl or import"},
       {{"trd", "zzz"}, "\"trd zzz\" is no command; the commands of trd are list, get, put or add"},
       {{"scl"}, "scl needs a command: list, get, put or add"},
       {{}, "a command is needed: info, render"},
@@ -185,11 +186,11 @@ TEST(CliUsage, BinaryOutputToATerminalIsRefusedUnlessForced) {
   TempDir dir;
   WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(1)));
   WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"render", "a.scr", "-o", "-"},
-           {"convert", "a.scr", "-o", "-"},
-           {"apply", "invert", "a.scr", "-o", "-"},
-           {"trd", "get", "d.trd", "pic", "-o", "-"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"render", "a.scr", "-o", "-"},
+                                             {"convert", "a.scr", "-o", "-"},
+                                             {"apply", "invert", "a.scr", "-o", "-"},
+                                             {"trd", "get", "d.trd", "pic", "-o", "-"}}) {
     SCOPED_TRACE(args[0]);
     const std::string shown = RunCliOnTerminal(args, dir.path());
     EXPECT_NE(shown.find("standard output is a terminal; send it to a file or a pipe, or give --force-terminal"),
@@ -229,12 +230,12 @@ TEST(CliUsage, QuietDropsWarningsAndKeepsFailures) {
   }
   EXPECT_TRUE(std::filesystem::exists(dir.file("out/small.png")));
   // Every command takes it.
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"info", "--quiet", dir.file("a.scr")},
-           {"convert", "-q", dir.file("a.scr"), "-o", dir.file("c.$c")},
-           {"import", "--quiet", dir.file("loud.png"), "-o", dir.file("i.scr")},
-           {"trd", "list", "-q", dir.file("d.trd")},
-           {"trd", "add", "-q", dir.file("d.trd"), dir.file("a.scr")}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"info", "--quiet", dir.file("a.scr")},
+                                             {"convert", "-q", dir.file("a.scr"), "-o", dir.file("c.$c")},
+                                             {"import", "--quiet", dir.file("loud.png"), "-o", dir.file("i.scr")},
+                                             {"trd", "list", "-q", dir.file("d.trd")},
+                                             {"trd", "add", "-q", dir.file("d.trd"), dir.file("a.scr")}}) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
   }

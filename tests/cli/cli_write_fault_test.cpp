@@ -42,8 +42,8 @@ struct CliPath {
   std::string target;             // the file written, in the folder
   // A container (disk image or archive), held to its kind's check.
   const Container* image = nullptr;
-  bool noNewFile = false;         // the folder takes no new file
-  const char* unchanged = "";     // what the message adds when nothing changed
+  bool noNewFile = false;      // the folder takes no new file
+  const char* unchanged = "";  // what the message adds when nothing changed
   // When no temporary file can be made, the addition is made in place.
   bool inPlaceWhenNoNewFile = false;
 };
@@ -56,7 +56,10 @@ const std::vector<CliPath>& CliPaths() {
       {"trd get over an existing file", {"trd", "get", "@/disk.trd", "pic", "-o", "@/out.$c"}, "out.$c"},
       {"apply --in-place of a plain file", {"apply", "invert", "@/in.scr", "--in-place"}, "in.scr"},
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
-      {"apply --in-place of a disk-image entry", {"apply", "invert", "@/disk.trd:pic", "--in-place"}, "disk.trd", &TrdContainer()},
+      {"apply --in-place of a disk-image entry",
+       {"apply", "invert", "@/disk.trd:pic", "--in-place"},
+       "disk.trd",
+       &TrdContainer()},
       {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", &TrdContainer()},
       {"trd add",
        {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
