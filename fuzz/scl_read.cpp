@@ -1,6 +1,7 @@
 // The SCL reader: the headers, where each file's data begins, the checksum,
-// the archive check, and an entry's screen, which must be the bytes of its
-// own data area (zeros past the data or the file).
+// the archive check, a screen put over an entry or added as a new file, and
+// an entry's screen, which must be the bytes of its own data area (zeros past
+// the data or the file).
 #include <numeric>
 
 #include "support/fuzz.h"
@@ -102,6 +103,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t stored =
         copy[offset] | (copy[offset + 1] << 8) | (copy[offset + 2] << 16) | (std::uint32_t(copy[offset + 3]) << 24);
     FUZZ_CHECK(stored == newSum, "the new checksum sums the bytes before it");
+  }
+
+  // A screen added as a new file: refused with nothing changed, or the old
+  // headers, data and trailing bytes in their places around the new ones,
+  // one more in the count and the sum right.
+  {
+    Bytes copy(data, data + size);
+    std::size_t index = 999;
+    std::string why;
+    if (!AddScreenToScl(copy, "FUZZ", put, index, why)) {
+      FUZZ_CHECK(!why.empty() && index == 999 && std::equal(copy.begin(), copy.end(), data, data + size),
+                 "a refused addition changes nothing");
+    } else {
+      const std::size_t headersEnd = 9 + count * 14;
+      const std::size_t added = 14 + std::size_t(kScreenSectors) * 256;
+      FUZZ_CHECK(archive.checksumPresent && count < 255 && index == count && copy.size() == size + added,
+                 "an addition needs the whole archive and room in its count");
+      FUZZ_CHECK(copy[8] == count + 1 && std::equal(data + 9, data + headersEnd, copy.begin() + 9) &&
+                     std::equal(data + headersEnd, data + offset, copy.begin() + std::ptrdiff_t(headersEnd + 14)) &&
+                     std::equal(put.begin(), put.end(), copy.begin() + std::ptrdiff_t(offset + 14)) &&
+                     std::equal(data + offset + 4, data + size, copy.begin() + std::ptrdiff_t(offset + added + 4)),
+                 "an addition keeps every old byte in its place around the new header and data");
+      SclArchive grown;
+      FUZZ_CHECK(ReadSclArchive(copy, grown, why) && grown.entries.size() == count + 1 &&
+                     grown.storedChecksum == grown.computedChecksum,
+                 "the grown archive reads back with its sum right");
+    }
   }
 
   for (std::size_t i = 0; i <= count; ++i) {

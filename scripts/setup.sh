@@ -14,12 +14,13 @@ kelmarin_run_packages=(
 # What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,
 # package.sh): clang and its sanitizer and fuzzer runtimes, GoogleTest and
 # Google Benchmark, an X server with a window manager and the tools that
-# drive it, the tools that make and check the package, and two Z80
-# assemblers that read back kelmarin-cli export's assembler lines.
+# drive it, the tools that make and check the package, bash-completion,
+# under which the completion is tested, and two Z80 assemblers that read
+# back kelmarin-cli export's assembler lines.
 kelmarin_test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
   xvfb xauth xdotool openbox x11-utils
-  help2man dpkg-dev file
+  help2man dpkg-dev file bash-completion
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
   pasmo z80asm
 )

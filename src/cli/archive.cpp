@@ -1,6 +1,6 @@
 // kelmarin-cli trd and scl: listing the catalogue of a TRD image or an SCL
-// archive and taking screens out of it; for a TRD image also putting a
-// screen over an entry and adding screens as new files.
+// archive, taking screens out of it, putting screens over its entries and
+// adding screens as new files.
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -36,11 +36,13 @@ struct GetOptions {
 
 struct PutOptions {
   std::string image;
+  ArchiveKind kind = ArchiveKind::Trd;
   std::vector<std::string> pairs;  // ENTRY SCREEN, ENTRY SCREEN, ...
 };
 
 struct AddOptions {
   std::string image;
+  ArchiveKind kind = ArchiveKind::Trd;
   std::vector<std::string> screens;
   std::string name;
 };
@@ -125,13 +127,13 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
 
 // Locks the image for a change and reads it; false after reporting why not.
 // Another writer's change is waited for and then read, never written over.
-bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& image, Run& run) {
+bool BeginImageUpdate(const std::string& path, ArchiveKind kind, FileUpdate& update, ArchiveFile& image, Run& run) {
   std::string error;
   if (update.Begin(path) == FileUpdate::Start::Busy) {
     run.Fail(path, kFileBusy);
     return false;
   }
-  if (!LoadArchive(path, ArchiveKind::Trd, image, error)) {
+  if (!LoadArchive(path, kind, image, error)) {
     run.Fail(path, error);
     return false;
   }
@@ -141,11 +143,12 @@ bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& 
 
 int RunPut(const PutOptions& options, Run& run) {
   if (options.pairs.size() % 2 != 0)
-    throw UsageError("trd put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
+    throw UsageError(std::string(options.kind == ArchiveKind::Scl ? "scl" : "trd") +
+                     " put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
   FileUpdate update;
   ArchiveFile image;
   std::string error;
-  if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
+  if (!BeginImageUpdate(options.image, options.kind, update, image, run)) return run.Status();
   // Every pair goes into the copy in memory; the image is written once. An
   // entry named again, by its name or its index, is refused as a file
   // written twice is: the later screen would silently replace the earlier.
@@ -235,22 +238,31 @@ int RunAdd(const AddOptions& options, Run& run) {
   CheckCatalogueName(options.name);
   FileUpdate update;
   ArchiveFile image;
-  if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
+  if (!BeginImageUpdate(options.image, options.kind, update, image, run)) return run.Status();
   const std::vector<std::uint8_t> before = image.bytes;
   int added = 0;
   ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
     const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
-    int index = -1;
+    std::size_t index = 0;
     std::string why;
     if (options.name.empty() && !NameFitsCatalogue(input, name)) {
       run.Fail(argument, "not added to " + options.image + ": its name \"" + name +
                              "\" holds a character that is not one byte in the catalogue; give --name");
       return;
     }
-    if (AddScreenToTrd(image.bytes, name, input.screen, index, why)) ++added;
+    if (image.container->AddScreen(image.bytes, name, input.screen, index, why)) ++added;
     else run.Fail(argument, "not added to " + options.image + ": " + why);
   });
   if (added == 0) return run.Status();
+  // An archive grows with each file, so it is only ever replaced whole; a
+  // disk image keeps its size and may take the addition in place.
+  if (image.isScl()) {
+    const WriteResult replaced = update.Replace({image.bytes});
+    // After the rename only the folder's sync can fail: the new archive stands.
+    const TrdAdditionState state = replaced.stage == WriteStage::Folder ? TrdAdditionState::New : TrdAdditionState::Old;
+    if (!replaced) run.Fail(options.image, AdditionFailure(options.image, {replaced, state}));
+    return run.Status();
+  }
   const TrdAdditionResult written = WriteTrdAddition(options.image, update, before, image.bytes);
   if (!written.write) run.Fail(options.image, AdditionFailure(options.image, written));
   return run.Status();
@@ -288,6 +300,44 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
       [&action, options, kind] { action = [options, kind](Run& run) { return RunGet(*options, kind, run); }; });
 }
 
+void AddPutCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
+  auto put = std::make_shared<PutOptions>();
+  put->kind = kind;
+  const bool scl = kind == ArchiveKind::Scl;
+  CLI::App* command = parent.add_subcommand("put", "Write screens over entries in place, as the editor's Save does");
+  command->add_option("IMAGE", put->image, scl ? "The SCL archive" : "The TRD image")->required();
+  command
+      ->add_option("ENTRY SCREEN", put->pairs,
+                   "One or more pairs: the entry (NAME, NAME.T or #N; it needs 27 sectors or more) and the screen "
+                   "to write over it (- reads standard input)")
+      ->required();
+  command->footer(std::string(scl ? "The archive" : "The image") +
+                  " is written once, after every pair has gone into it; a pair that fails is reported and the "
+                  "others are still put.\n" +
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+  command->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
+}
+
+void AddAddCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
+  auto add = std::make_shared<AddOptions>();
+  add->kind = kind;
+  const bool scl = kind == ArchiveKind::Scl;
+  CLI::App* command = parent.add_subcommand(
+      "add", scl ? "Add screens as new 27-sector C files (start 16384, length 6912) after the archive's last file"
+                 : "Add screens as new 27-sector C files (start 16384, length 6912) in the free space");
+  command->add_option("IMAGE", add->image, scl ? "The SCL archive" : "The TRD image")->required();
+  command->add_option("SCREEN", add->screens, "The screens to add; - reads standard input")->required();
+  command->add_option("--name", add->name,
+                      "The catalogue name of a single screen: 8 characters at most, printable ASCII only");
+  command->footer(std::string("Without --name a screen is named after its file without the extension (its first "
+                              "8 bytes printable ASCII, as --name takes them), or after the entry it came from. ") +
+                  (scl ? "A screen is refused when the archive holds 255 files or a C file of that name exists.\n"
+                       : "A screen is refused when the disk is full, the catalogue holds 128 files or a C "
+                         "file of that name exists.\n") +
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+  command->callback([&action, add] { action = [add](Run& run) { return RunAdd(*add, run); }; });
+}
+
 }  // namespace
 
 void AddTrdCommand(CLI::App& app, CommandAction& action) {
@@ -299,40 +349,20 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
       "then the catalogue, so the image is sound at every step; put then refuses.");
   AddListCommand(*trd, action, ArchiveKind::Trd);
   AddGetCommand(*trd, action, ArchiveKind::Trd);
-
-  auto put = std::make_shared<PutOptions>();
-  CLI::App* putCommand = trd->add_subcommand("put", "Write screens over entries in place, as the editor's Save does");
-  putCommand->add_option("IMAGE", put->image, "The TRD image")->required();
-  putCommand
-      ->add_option("ENTRY SCREEN", put->pairs,
-                   "One or more pairs: the entry (NAME, NAME.T or #N; it needs 27 sectors or more) and the screen "
-                   "to write over it (- reads standard input)")
-      ->required();
-  putCommand->footer(std::string("The image is written once, after every pair has gone into it; a pair that "
-                                 "fails is reported and the others are still put.\n") +
-                     ScreenInputHelp() + "\n" + kExitStatusHelp);
-  putCommand->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
-
-  auto add = std::make_shared<AddOptions>();
-  CLI::App* addCommand =
-      trd->add_subcommand("add", "Add screens as new 27-sector C files (start 16384, length 6912) in the free space");
-  addCommand->add_option("IMAGE", add->image, "The TRD image")->required();
-  addCommand->add_option("SCREEN", add->screens, "The screens to add; - reads standard input")->required();
-  addCommand->add_option("--name", add->name,
-                         "The catalogue name of a single screen: 8 characters at most, printable ASCII only");
-  addCommand->footer(std::string("Without --name a screen is named after its file without the extension (its first "
-                                 "8 bytes printable ASCII, as --name takes them), or after the entry it came from. "
-                                 "A screen is refused when the disk is full, the catalogue holds 128 files or a C "
-                                 "file of that name exists.\n") +
-                     ScreenInputHelp() + "\n" + kExitStatusHelp);
-  addCommand->callback([&action, add] { action = [add](Run& run) { return RunAdd(*add, run); }; });
+  AddPutCommand(*trd, action, ArchiveKind::Trd);
+  AddAddCommand(*trd, action, ArchiveKind::Trd);
 }
 
 void AddSclCommand(CLI::App& app, CommandAction& action) {
-  CLI::App* scl = app.add_subcommand("scl", "Read an SCL archive of TR-DOS files");
+  CLI::App* scl = app.add_subcommand("scl", "Work with an SCL archive of TR-DOS files");
   scl->require_subcommand(1);
+  scl->footer(
+      "The archive is rewritten whole through a temporary file, with its checksum made anew, so it is never left "
+      "half written.");
   AddListCommand(*scl, action, ArchiveKind::Scl);
   AddGetCommand(*scl, action, ArchiveKind::Scl);
+  AddPutCommand(*scl, action, ArchiveKind::Scl);
+  AddAddCommand(*scl, action, ArchiveKind::Scl);
 }
 
 }  // namespace kelmarin::cli

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/listing.h"
 #include "cli/run.h"
+#include "cli/usage.h"
 
 namespace kelmarin::cli {
 namespace {
@@ -50,6 +51,13 @@ int RunCommandLine(int argc, char** argv) {
   app.footer(ScreenInputHelp() + "\n" + kExitStatusHelp + "\nRun kelmarin-cli COMMAND --help for a command's options.");
   CommandAction action;
   AddCommands(app, action, argc, argv);
+  AddCommonOptions(app);
+  try {
+    CheckCommandWords(app, argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << kProgramName << ": " << e.what() << "\nRun with --help for more information.\n";
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

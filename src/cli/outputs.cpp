@@ -16,6 +16,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether a name ends as a file the commands write does: a screen format's
+// extension or .png. Such a name given for several results is a slip, not
+// a folder to be made.
+bool NamesAResultFile(const std::string& name) {
+  const std::string last = fs::path(name).filename().string();
+  const std::size_t dot = last.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string extension = last.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == "png" || FormatOfEnding(last) != nullptr;
+}
+
+// Pictures and screens are bytes no terminal shows; written there they
+// only garble it.
+void RefuseBinaryOnTerminal() {
+  if (TheCommonOptions().forceTerminal || ::isatty(STDOUT_FILENO) != 1) return;
+  throw UsageError(
+      "-o - writes binary bytes, and standard output is a terminal; send it to a file or a pipe, or give "
+      "--force-terminal");
+}
+
 }  // namespace
 
 std::string OutputPlan::In(const std::string& name) const { return (fs::path(path) / name).string(); }
@@ -26,6 +47,7 @@ void PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
   if (IsStandardStream(output)) {
     if (results > 1 || severalAlways)
       throw UsageError("-o - writes one result to standard output; several need a folder");
+    RefuseBinaryOnTerminal();
     plan.folder = false;
     plan.standardOutput = true;
     return;
@@ -38,6 +60,9 @@ void PlanOutput(const std::string& output, std::size_t results, OutputPlan& plan
   plan.path = output;
   plan.folder = isFolder || several || (!output.empty() && output.back() == '/');
   if (!plan.folder) return;
+  if (!exists && output.back() != '/' && NamesAResultFile(output))
+    throw UsageError("several inputs need a folder; -o " + output +
+                     " names a file (end it with / for a folder of that name)");
   if (exists && !isFolder) throw UsageError("-o " + output + " is a file; for several results it must name a folder");
   plan.folderMissing = !exists;
 }
@@ -102,7 +127,7 @@ bool OutputWriter::MakeFolder() {
     missing.push_back(level.string());
   }
   if (!fs::create_directories(fs::path(folderToMake_), code) && code) {
-    run_.Fail(folderToMake_, "cannot make the folder: " + code.message());
+    run_.Fail(folderToMake_, "cannot make the folder: " + DescribeFolderFailure(folderToMake_, code.value()));
     folderFailed_ = true;
     return false;
   }

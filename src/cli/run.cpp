@@ -17,7 +17,12 @@ constexpr int kBarWidth = 30;
 
 }  // namespace
 
-Progress::Progress() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+CommonOptions& TheCommonOptions() {
+  static CommonOptions options;
+  return options;
+}
+
+Progress::Progress() : terminal_(::isatty(STDERR_FILENO) == 1 && !TheCommonOptions().quiet) {}
 
 void Progress::Start(std::size_t total) {
   total_ = total;
@@ -50,6 +55,7 @@ void Progress::Erase() {
 }
 
 void Run::Warn(std::string_view what, std::string_view reason) {
+  if (TheCommonOptions().quiet) return;
   progress_.Erase();
   std::cout << std::flush;
   std::cerr << kProgramName << ": warning: " << TerminalText(what) << ": " << TerminalText(reason) << '\n';

@@ -44,12 +44,20 @@ class Progress {
   std::chrono::steady_clock::time_point drawn_;
 };
 
+// The options every command takes, set from the command line before the
+// command runs.
+struct CommonOptions {
+  bool quiet = false;          // no warnings and no progress bar; failures are still reported
+  bool forceTerminal = false;  // binary output to standard output even when that is a terminal
+};
+CommonOptions& TheCommonOptions();
+
 class Run {
  public:
   // One line on stderr: the program, the file or entry, the reason.
   void Fail(std::string_view what, std::string_view reason);
   // One line on stderr that does not make the run fail: the program,
-  // "warning", the file or entry, the reason.
+  // "warning", the file or entry, the reason; none with --quiet.
   void Warn(std::string_view what, std::string_view reason);
   int Status() const { return failures_ == 0 ? kExitSuccess : kExitFailure; }
   Progress& progress() { return progress_; }

@@ -8,28 +8,59 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "files/write.h"
 
 namespace kelmarin {
 namespace {
 
+// The first level of folder, from the root down, that is missing or is not
+// a folder, as a phrase ("the folder a/b does not exist", "a is a file, not
+// a folder"); empty when every level is a folder.
+std::string MissingLevel(const std::string& folder) {
+  std::filesystem::path level;
+  for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+    level /= part;
+    if (part.empty() || part == level.root_path()) continue;
+    struct stat status {};
+    if (::stat(level.c_str(), &status) != 0) {
+      if (errno == ENOENT) return "the folder " + level.string() + " does not exist";
+      if (errno == ENOTDIR) break;  // a level above is no folder; found there already
+      return "the folder " + level.string() + " cannot be looked into: " + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode))
+      return level.string() + (S_ISREG(status.st_mode) ? " is a file, not a folder" : " is not a folder");
+  }
+  return {};
+}
+
 // Why a write that was refused before anything was written failed, from
 // the state of the target and its folder.
 std::string RefusalReason(const std::string& path, const WriteResult& result) {
   WriteTarget target;
   const bool resolved = ResolveWriteTarget(path, target).ok();
-  const std::string folder = resolved ? target.folder : std::string(".");
+  std::string folder = resolved ? target.folder : std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
   switch (result.error) {
     case EISDIR: return "is a folder";
     case EINVAL: return "is not a regular file";
     case ELOOP: return "is a loop of symbolic links";
-    case ENOENT:
-    case ENOTDIR: return resolved ? "its folder " + folder + " does not exist" : "its folder does not exist";
+    case EROFS:
+      if (result.stage == WriteStage::Target) return "is on a read-only file system";
+      return "its folder " + folder + " is on a read-only file system";
     case EACCES:
     case EPERM:
       if (result.stage == WriteStage::Target) return "is write-protected";
+      return "its folder " + folder + " takes no new files: no permission to write there";
+    case ENOENT:
+    case ENOTDIR: {
+      // The errno alone does not tell a missing level from a file in the
+      // way, nor from a folder whose file system makes no files (/proc).
+      std::string missing = MissingLevel(folder);
+      if (!missing.empty()) return missing;
       return "its folder " + folder + " takes no new files";
+    }
     default:
       if (result.stage == WriteStage::Temporary)
         return "its folder " + folder + " takes no new file: " + std::strerror(result.error);
@@ -88,6 +119,28 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error, con
 }
 
 }  // namespace
+
+std::string DescribeFolderFailure(const std::string& folder, int error) {
+  // The level to blame is the first that is missing or no folder; below a
+  // level that stands, the deepest one that does.
+  std::string missing = MissingLevel(folder);
+  std::filesystem::path standing = std::filesystem::path(folder).lexically_normal();
+  std::error_code code;
+  while (!standing.empty() && standing.has_relative_path() && !std::filesystem::is_directory(standing, code))
+    standing = standing.parent_path();
+  const std::string parent = standing.empty() ? std::string(".") : standing.string();
+  switch (error) {
+    case ENOTDIR:
+    case EEXIST:
+      if (!missing.empty() && missing.find(" does not exist") == std::string::npos) return missing;
+      return folder + " is not a folder";
+    case EROFS: return parent + " is on a read-only file system";
+    case EACCES:
+    case EPERM: return parent + " takes no new folders: no permission to write there";
+    case ENOENT: return parent + " takes no new folders";
+    default: return parent + " takes no new folder: " + std::strerror(error);
+  }
+}
 
 std::string DescribeWriteFailure(const std::string& path, const WriteResult& result) {
   switch (result.stage) {

@@ -50,7 +50,14 @@ bool WriteWholeFile(const std::string& path, std::initializer_list<std::span<con
 bool WriteStandardOutput(std::initializer_list<std::span<const std::uint8_t>> parts, std::string& error);
 
 // The one-line reason for a failed write of path, starting "cannot be
-// written: " when the file was left as it was.
+// written: " when the file was left as it was. A path that could not be
+// made is told by its part that is wrong: a missing folder, a file where a
+// folder belongs, a read-only file system, a folder without permission.
 std::string DescribeWriteFailure(const std::string& path, const WriteResult& result);
+
+// Why the folder (and the levels above it that are missing) could not be
+// made, from the errno of the attempt: a file in the way, or the level that
+// stands being read-only, without permission or making no folders.
+std::string DescribeFolderFailure(const std::string& folder, int error);
 
 }  // namespace kelmarin

@@ -16,6 +16,12 @@ ContainerKind RecogniseContainer(std::span<const std::uint8_t> start, std::uintm
   return container == nullptr ? ContainerKind::None : container->kind();
 }
 
+bool Container::AddScreen(std::vector<std::uint8_t>& /*bytes*/, std::string_view /*name*/,
+                          const ScreenImage& /*screen*/, std::size_t& /*index*/, std::string& error) const {
+  error = "a " + std::string(noun()) + " takes no new files";
+  return false;
+}
+
 ScreenImage ReadEntryScreen(std::span<const std::uint8_t> bytes, const ContainerEntry& entry) {
   return ReadScreenAt(bytes, entry.dataOffset, entry.dataEnd);
 }

@@ -2,7 +2,7 @@
 // which may be a screen. Every kind implements one interface, in a file of
 // its own (trd/trd_container.cpp, trd/scl_container.cpp): it recognises its
 // files, lists their entries, reads an entry's screen, puts a screen over an
-// entry and says what is wrong with a file. The browser, kelmarin-cli's
+// entry, adds one as a new file and says what is wrong with a file. The browser, kelmarin-cli's
 // info, render, get, put and apply --in-place all go through it.
 //
 // Everything works on bytes in memory. A caller writes a changed container
@@ -83,6 +83,14 @@ class Container {
   // screen would not fit the entry or would run into other data.
   virtual bool PutScreen(std::span<std::uint8_t> bytes, std::size_t index, const ScreenImage& screen,
                          std::string& error) const = 0;
+
+  // Adds the screen as a new file named name (a "C" file of 6912 bytes at
+  // 16384 where the kind has types), setting index to its entry's in the
+  // Catalogue listing; the bytes may grow. Refused (false, saying why, the
+  // bytes and index unchanged) where the container has no room or a file of
+  // that name. A kind that takes no new files refuses every screen.
+  virtual bool AddScreen(std::vector<std::uint8_t>& bytes, std::string_view name, const ScreenImage& screen,
+                         std::size_t& index, std::string& error) const;
 
   // What is wrong with the bytes as a file of this kind, one sentence each;
   // empty when sound.

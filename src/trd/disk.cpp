@@ -291,23 +291,6 @@ bool FindRoomForScreen(std::span<const std::uint8_t> image, const TrdDiskInfo& i
   return false;
 }
 
-// A name a new "C" file can take: not empty, not read as the catalogue's end
-// or a deleted mark, and no live "C" file of the same name.
-bool CheckNewScreenName(std::string_view nameText, const std::array<std::uint8_t, 8>& name,
-                        const std::vector<TrdCatalogueEntry>& entries, std::string& error) {
-  if (name[0] == 0 || name[0] == kTrdDeletedMark || TrimTrailingBlanks(nameText).empty()) {
-    error = "\"" + std::string(nameText) + "\" cannot be a file name";
-    return false;
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (!IsDeletedTrdEntry(entries[i]) && entries[i].name == name && entries[i].type == 'C') {
-      error = "a file " + Quoted(entries[i]) + " exists already (" + EntryName(i, entries[i]) + ")";
-      return false;
-    }
-  }
-  return true;
-}
-
 // Writes the screen at the first free sector, its entry right after the
 // last one (the catalogue kept ended after it), and the disk info's new
 // first free sector, file count and free-sector count.
@@ -317,12 +300,7 @@ void WriteScreenFile(std::span<std::uint8_t> image, const TrdDiskInfo& info, std
   std::copy(screen.begin(), screen.end(), image.begin() + std::ptrdiff_t(first) * std::ptrdiff_t(kTrdSectorSize));
 
   const std::size_t slot = slotIndex * kTrdEntrySize;
-  TrdCatalogueEntry entry;
-  entry.name = name;
-  entry.type = 'C';
-  entry.start = kScreenStartAddress;
-  entry.length = kScreenLength;
-  entry.sectors = kScreenSectors;
+  TrdCatalogueEntry entry = NewScreenEntry(name);
   entry.firstSector = info.firstFreeSector;
   entry.firstTrack = info.firstFreeTrack;
   WriteTrdEntry(entry, image.subspan(slot, kTrdEntrySize));
@@ -337,6 +315,31 @@ void WriteScreenFile(std::span<std::uint8_t> image, const TrdDiskInfo& info, std
 }
 
 }  // namespace
+
+TrdCatalogueEntry NewScreenEntry(const std::array<std::uint8_t, 8>& name) {
+  TrdCatalogueEntry entry;
+  entry.name = name;
+  entry.type = 'C';
+  entry.start = kScreenStartAddress;
+  entry.length = kScreenLength;
+  entry.sectors = kScreenSectors;
+  return entry;
+}
+
+bool CheckNewScreenName(std::string_view nameText, const std::array<std::uint8_t, 8>& name,
+                        std::span<const TrdCatalogueEntry> entries, std::string& error) {
+  if (name[0] == 0 || name[0] == kTrdDeletedMark || TrimTrailingBlanks(nameText).empty()) {
+    error = "\"" + std::string(nameText) + "\" cannot be a file name";
+    return false;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!IsDeletedTrdEntry(entries[i]) && entries[i].name == name && entries[i].type == 'C') {
+      error = "a file " + Quoted(entries[i]) + " exists already (" + EntryName(i, entries[i]) + ")";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool AddScreenToTrd(std::span<std::uint8_t> image, std::string_view nameText, const ScreenImage& screen, int& index,
                     std::string& error) {

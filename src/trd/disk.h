@@ -98,6 +98,16 @@ bool PutScreenIntoTrd(std::span<std::uint8_t> image, int index, const ScreenImag
 // The eight name bytes for a text: its first 8 bytes, blanks after.
 std::array<std::uint8_t, 8> TrdNameFromText(std::string_view text);
 
+// The entry of a new screen file: a "C" file named name, start 16384,
+// length 6912, 27 sectors; its first sector and track still 0.
+TrdCatalogueEntry NewScreenEntry(const std::array<std::uint8_t, 8>& name);
+
+// Whether a new "C" file can take the name (name is nameText's 8 bytes, as
+// TrdNameFromText gives them): not empty, not read as the catalogue's end or
+// a deleted mark, and no live "C" file of the same name among the entries.
+bool CheckNewScreenName(std::string_view nameText, const std::array<std::uint8_t, 8>& name,
+                        std::span<const TrdCatalogueEntry> entries, std::string& error);
+
 // Adds the screen as a new 27-sector "C" file (start 16384, length 6912) at
 // the first free sector, and updates the catalogue and the disk info sector.
 // index is the new entry's. Refused (false, error says why, the image and

@@ -1,6 +1,7 @@
 #include "trd/scl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <numeric>
 
@@ -140,6 +141,46 @@ SclPutResult PutScreenIntoScl(std::span<std::uint8_t> bytes, std::size_t index, 
   std::copy(screen.begin(), screen.end(), bytes.begin() + static_cast<std::ptrdiff_t>(result.dataOffset));
   WriteLittleEndian32(bytes, result.checksumOffset, SclChecksum(bytes, archive.dataEnd));
   return result;
+}
+
+bool AddScreenToScl(std::vector<std::uint8_t>& bytes, std::string_view nameText, const ScreenImage& screen,
+                    std::size_t& index, std::string& error) {
+  SclArchive archive;
+  if (!ReadSclArchive(bytes, archive, error)) return false;
+  if (!archive.checksumPresent) {
+    error = "the archive is " + std::to_string(bytes.size()) + " bytes; its data and checksum need " +
+            std::to_string(archive.dataEnd + 4) + "; refusing to write";
+    return false;
+  }
+  if (archive.entries.size() >= kSclMaxFiles) {
+    error = "the archive is full (" + std::to_string(kSclMaxFiles) + " files)";
+    return false;
+  }
+  const std::array<std::uint8_t, 8> name = TrdNameFromText(nameText);
+  if (!CheckNewScreenName(nameText, name, archive.entries, error)) return false;
+
+  std::array<std::uint8_t, kTrdEntrySize> header{};
+  WriteTrdEntry(NewScreenEntry(name), header);
+
+  // The old layout: signature and count, headers, data, checksum, the rest.
+  const std::size_t headersEnd = kSclSignature.size() + 1 + archive.entries.size() * kSclHeaderSize;
+  const std::size_t dataSize = std::size_t(kScreenSectors) * kTrdSectorSize;
+  const auto at = [&bytes](std::size_t offset) { return bytes.begin() + static_cast<std::ptrdiff_t>(offset); };
+  std::vector<std::uint8_t> grown;
+  grown.reserve(bytes.size() + kSclHeaderSize + dataSize);
+  grown.insert(grown.end(), bytes.begin(), at(headersEnd));
+  grown.insert(grown.end(), header.begin(), header.begin() + kSclHeaderSize);
+  grown.insert(grown.end(), at(headersEnd), at(archive.dataEnd));
+  grown.insert(grown.end(), screen.begin(), screen.end());
+  grown.resize(grown.size() + (dataSize - screen.size()), 0);
+  const std::size_t checksumAt = grown.size();
+  grown.resize(checksumAt + 4);
+  grown.insert(grown.end(), at(archive.dataEnd + 4), bytes.end());
+  grown[kSclSignature.size()] = static_cast<std::uint8_t>(archive.entries.size() + 1);
+  WriteLittleEndian32(grown, checksumAt, SclChecksum(grown, checksumAt));
+  bytes = std::move(grown);
+  index = archive.entries.size();
+  return true;
 }
 
 }  // namespace kelmarin

@@ -18,6 +18,8 @@ namespace kelmarin {
 
 inline constexpr std::string_view kSclSignature = "SINCLAIR";
 inline constexpr std::size_t kSclHeaderSize = 14;
+// The entry count is one byte.
+inline constexpr std::size_t kSclMaxFiles = 255;
 
 struct SclArchive {
   std::vector<TrdCatalogueEntry> entries;  // first sector and track stay 0
@@ -77,5 +79,16 @@ struct SclPutResult {
 // Nothing else changes: bytes after the checksum stay as they are and are
 // not counted. Refused, with the bytes unchanged, for the reasons above.
 SclPutResult PutScreenIntoScl(std::span<std::uint8_t> bytes, std::size_t index, const ScreenImage& screen);
+
+// Adds the screen as a new 27-sector "C" file (start 16384, length 6912)
+// named after nameText's first 8 bytes: its header after the last one, its
+// data after the last file's, the entry count one more and the checksum
+// after the data the sum of every byte before it. Bytes that followed the
+// old checksum follow the new one. index is the new entry's. Refused (false,
+// error says why, the bytes and index unchanged) when the archive ends
+// before its data and checksum do, holds 255 files, or has a live "C" file
+// of that name.
+bool AddScreenToScl(std::vector<std::uint8_t>& bytes, std::string_view nameText, const ScreenImage& screen,
+                    std::size_t& index, std::string& error);
 
 }  // namespace kelmarin

@@ -52,6 +52,11 @@ class SclArchiveContainer final : public Container {
     return put.refusal == SclPutRefusal::None;
   }
 
+  bool AddScreen(std::vector<std::uint8_t>& bytes, std::string_view name, const ScreenImage& screen, std::size_t& index,
+                 std::string& error) const override {
+    return AddScreenToScl(bytes, name, screen, index, error);
+  }
+
   std::vector<std::string> Check(std::span<const std::uint8_t> bytes) const override {
     SclArchive archive;
     std::string error;

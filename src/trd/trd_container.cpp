@@ -65,6 +65,14 @@ class TrdImageContainer final : public Container {
     return PutScreenIntoTrd(bytes, static_cast<int>(index), screen, error);
   }
 
+  bool AddScreen(std::vector<std::uint8_t>& bytes, std::string_view name, const ScreenImage& screen, std::size_t& index,
+                 std::string& error) const override {
+    int added = -1;
+    if (!AddScreenToTrd(bytes, name, screen, added, error)) return false;
+    index = static_cast<std::size_t>(added);
+    return true;
+  }
+
   std::vector<std::string> Check(std::span<const std::uint8_t> bytes) const override { return CheckTrdImage(bytes); }
 };
 

@@ -5,7 +5,8 @@
 // in the image, or with one of them refused with a message that says another
 // program changed the image; the image is always sound and no temporary file
 // is left. The two writers are forked children released at one instant, each
-// running the command line in-process.
+// running the command line in-process. An SCL archive's two writers, scl add
+// and scl put, are held to the same.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "support/fault_injection.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin {
@@ -222,6 +224,95 @@ TEST(CliConcurrentWriters, AWriterThatCannotGetTheLockInTimeIsRefusedAndWritesNo
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.report.find(kFileBusy), std::string::npos) << outcome.report;
     EXPECT_EQ(ReadBytes(dir.file("d.trd")), start);
+  }
+}
+
+// An archive grows with every file added, so its writers only ever replace
+// it whole under the update lock: scl add and scl put together end with both
+// changes or one refused, the archive sound; a writer that cannot get the
+// lock in time changes nothing.
+Bytes StartArchive() {
+  return testing::SclArchiveBytes({{"one", 'C', 16384, 6912, Screen(11)}, {"two", 'C', 16384, 6912, Screen(22)}});
+}
+
+Bytes ArchiveEntryScreen(const Bytes& archive, const std::string& name) {
+  ContainerListing listing;
+  std::string error;
+  if (!SclContainer().List(archive, ListScope::Catalogue, listing, error)) return {};
+  std::vector<TrdCatalogueEntry> entries;
+  for (const ContainerEntry& entry : listing.entries) entries.push_back(entry.fields);
+  int index = -1;
+  if (!FindTrdEntry(entries, name, index, error)) return {};
+  const ScreenImage screen = ReadEntryScreen(archive, listing.entries[static_cast<std::size_t>(index)]);
+  return Bytes(screen.begin(), screen.end());
+}
+
+TEST(CliConcurrentWriters, ArchiveWritersEndWithBothChangesOrOneRefused) {
+  TrialDir dir;
+  WriteBytes(ScreenFile(dir, 0), Screen(33));
+  WriteBytes(ScreenFile(dir, 1), Screen(44));
+  const Writer add{"scl add", false,
+                   [](const TrialDir& d, int side) {
+                     return std::vector<std::string>{"scl", "add", d.file("a.scl"), ScreenFile(d, side)};
+                   },
+                   [](const Bytes& archive, int side) {
+                     return ArchiveEntryScreen(archive, kAdded[side]) == Screen(33);
+                   }};
+  const Writer put{
+      "scl put", false,
+      [](const TrialDir& d, int side) {
+        return std::vector<std::string>{"scl", "put", d.file("a.scl"), kEntries[side], ScreenFile(d, side)};
+      },
+      [](const Bytes& archive, int side) { return ArchiveEntryScreen(archive, kEntries[side]) == Screen(44); }};
+  const Bytes start = StartArchive();
+  const Writer* writers[2] = {&add, &put};
+  int both = 0;
+  for (int trial = 0; trial < kTrials / 4; ++trial) {
+    WriteBytes(dir.file("a.scl"), start);
+    int barrier[2];
+    ASSERT_EQ(::pipe(barrier), 0);
+    const testing::RunningChild a = StartWriter(*writers[0], dir, 0, barrier[0]);
+    const testing::RunningChild b = StartWriter(*writers[1], dir, 1, barrier[0]);
+    ::close(barrier[0]);
+    ASSERT_EQ(::write(barrier[1], "gg", 2), 2);
+    ::close(barrier[1]);
+    const Outcome outcomes[2] = {testing::FinishChild(a), testing::FinishChild(b)};
+    const Bytes archive = ReadBytes(dir.file("a.scl"));
+    for (int side = 0; side < 2; ++side) {
+      const bool done = writers[side]->done(archive, side);
+      if (outcomes[side].status == 0) {
+        EXPECT_TRUE(done) << "trial " << trial << ": " << writers[side]->name << " exited 0, its change is lost";
+      } else {
+        EXPECT_TRUE(RefusedForAnotherWriter(outcomes[side])) << "trial " << trial << ": " << outcomes[side].report;
+        EXPECT_FALSE(done) << "trial " << trial << ": " << writers[side]->name << " was refused but changed it";
+      }
+    }
+    EXPECT_TRUE(outcomes[0].status == 0 || outcomes[1].status == 0) << "trial " << trial << ": both refused";
+    EXPECT_EQ(SclContainer().Check(archive), std::vector<std::string>{}) << "trial " << trial;
+    EXPECT_TRUE(testing::TemporaryFilesIn(dir.path()).empty()) << "trial " << trial;
+    both += outcomes[0].status == 0 && outcomes[1].status == 0 ? 1 : 0;
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::printf("[ trials   ] scl add and scl put: %d of %d with both changes\n", both, kTrials / 4);
+
+  for (const Writer* writer : writers) {
+    SCOPED_TRACE(writer->name);
+    WriteBytes(dir.file("a.scl"), start);
+    int barrier[2];
+    ASSERT_EQ(::pipe(barrier), 0);
+    SetUpdateLockWait(std::chrono::milliseconds(100));
+    const testing::RunningChild child = StartWriter(*writer, dir, 0, barrier[0]);
+    SetUpdateLockWait({});
+    ::close(barrier[0]);
+    FileUpdate holder;
+    ASSERT_EQ(holder.Begin(dir.file("a.scl")), FileUpdate::Start::Locked);
+    ASSERT_EQ(::write(barrier[1], "g", 1), 1);
+    ::close(barrier[1]);
+    const Outcome outcome = testing::FinishChild(child);
+    holder.End();
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.report.find(kFileBusy), std::string::npos) << outcome.report;
+    EXPECT_EQ(ReadBytes(dir.file("a.scl")), start);
   }
 }
 

@@ -432,5 +432,53 @@ TEST(CliScl, ListAndGetFromBuiltAndCorpusArchives) {
   EXPECT_NE(noScreens.err.find("holds no entry of 6912 bytes"), std::string::npos);
 }
 
+// scl put and add: the archive read back by list, get and info is the one
+// built with the screens in place, its checksum right; a refusal names the
+// reason and leaves the archive's bytes as they were.
+TEST(CliScl, PutAndAddGiveTheArchiveBuiltWithTheScreensAndItsChecksum) {
+  TempDir dir;
+  const ScreenImage first = PatternScreen(41);
+  const ScreenImage second = PatternScreen(42);
+  const std::vector<SclFile> files = {{"boot", 'B', 10, 300, FilledBytes(300, 4)},
+                                      {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}};
+  WriteBytes(dir.file("a.scl"), SclArchiveBytes(files));
+  WriteBytes(dir.file("one.scr"), ToBytes(first));
+  WriteBytes(dir.file("two.scr"), ToBytes(second));
+
+  const CliResult put = RunCli({"scl", "put", dir.file("a.scl"), "splash", dir.file("one.scr")});
+  EXPECT_EQ(put.status, 0) << put.err;
+  const CliResult add = RunCli({"scl", "add", dir.file("a.scl"), dir.file("two.scr"), "-"}, dir.file("one.scr"));
+  EXPECT_EQ(add.status, 0) << add.err;
+  std::vector<SclFile> expected = files;
+  expected[1].data = ToBytes(first);
+  expected.push_back({"two", 'C', 16384, 6912, ToBytes(second)});
+  expected.push_back({"stdin", 'C', 16384, 6912, ToBytes(first)});
+  EXPECT_EQ(ReadBytes(dir.file("a.scl")), SclArchiveBytes(expected));
+  const CliResult info = RunCli({"info", dir.file("a.scl")});
+  EXPECT_NE(info.out.find("problems: none"), std::string::npos) << info.out;
+  ASSERT_EQ(RunCli({"scl", "get", dir.file("a.scl"), "two", "-o", dir.file("back.scr")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("back.scr")), ToBytes(second));
+
+  const Bytes before = ReadBytes(dir.file("a.scl"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case refused[] = {
+      {{"scl", "add", dir.file("a.scl"), dir.file("two.scr")}, "a file \"two.C\" exists already"},
+      {{"scl", "put", dir.file("a.scl"), "boot", dir.file("two.scr")}, "has 2 sectors, fewer than the 27"},
+      {{"scl", "put", dir.file("a.scl"), "nothing", dir.file("two.scr")}, "no entry is named"},
+      {{"scl", "add", dir.file("one.scr"), dir.file("two.scr")}, "is not an SCL archive"},
+  };
+  for (const Case& c : refused) {
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, 1) << c.reason;
+    EXPECT_EQ(r.errLines(), 1) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(ReadBytes(dir.file("a.scl")), before) << c.reason;
+  }
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"a.scl", "back.scr", "one.scr", "two.scr"}));
+}
+
 }  // namespace
 }  // namespace kelmarin::testing

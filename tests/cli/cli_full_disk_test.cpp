@@ -155,6 +155,29 @@ CliResult RunCliLimited(const std::vector<std::string>& args, rlim_t limit, cons
   return result;
 }
 
+// A read-only file system is named as such, for a file and for a folder of
+// results, and nothing is written there.
+TEST(ReadOnlyFileSystem, AResultThereNamesTheReadOnlyFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not running as root: cannot mount a tmpfs";
+  TempDir dir;
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(3)));
+  fs::create_directories(dir.path() / "ro");
+  const std::string ro = dir.file("ro");
+  if (::mount("tmpfs", ro.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+  const CliResult file = RunCli({"render", dir.file("p.scr"), "-o", ro + "/x.png"});
+  const CliResult folder = RunCli({"convert", dir.file("p.scr"), dir.file("p.scr"), "-o", ro + "/sub/"});
+  const bool empty = fs::is_empty(ro);
+  ::umount2(ro.c_str(), MNT_DETACH);
+  EXPECT_EQ(file.status, 1);
+  EXPECT_NE(file.err.find("cannot be written: its folder " + ro + " is on a read-only file system"), std::string::npos)
+      << file.err;
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_NE(folder.err.find("cannot make the folder: " + ro + " is on a read-only file system"), std::string::npos)
+      << folder.err;
+  EXPECT_TRUE(empty);
+}
+
 TEST(FileSizeLimit, AWriteOverTheLimitIsReportedAndLeavesTheOldFileAndNoTemporaryFile) {
   TempDir dir;
   TempDir capture;

@@ -415,5 +415,34 @@ TEST(CliOutput, AnExistingOutputIsReplacedWholeAndNoTemporaryStays) {
   EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"out.scr", "p.scr"}));
 }
 
+// A result that cannot be written names the part of its path that is wrong:
+// the first missing folder, a file where a folder belongs, a folder that
+// makes no files (/proc); for a folder of results, the level in the way.
+TEST(CliOutput, AnOutputPathThatCannotBeWrittenNamesThePartThatIsWrong) {
+  TempDir dir;
+  WriteBytes(dir.file("p.scr"), ToBytes(PatternScreen(14)));
+  const std::string p = dir.file("p.scr");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"convert", p, "-o", dir.file("nowhere/deeper/out.$c")},
+       "cannot be written: the folder " + dir.file("nowhere") + " does not exist"},
+      {{"render", p, "-o", dir.file("p.scr/out.png")}, "cannot be written: " + p + " is a file, not a folder"},
+      {{"render", p, "-o", "/proc/x.png"}, "/proc/x.png cannot be written: its folder /proc takes no new files"},
+      {{"apply", "invert", p, p, "-o", dir.file("p.scr/sub/")},
+       "cannot make the folder: " + p + " is a file, not a folder"},
+      {{"render", p, p, "-o", "/proc/new/"}, "cannot make the folder: /proc takes no new folders"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.errLines(), 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"p.scr"}));
+}
+
 }  // namespace
 }  // namespace kelmarin::testing

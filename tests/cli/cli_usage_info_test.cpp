@@ -34,7 +34,9 @@ TEST(CliUsage, EveryCommandHasHelp) {
                                                                                     {"trd", "add", "--help"},
                                                                                     {"scl", "--help"},
                                                                                     {"scl", "list", "--help"},
-                                                                                    {"scl", "get", "--help"}}) {
+                                                                                    {"scl", "get", "--help"},
+                                                                                    {"scl", "put", "--help"},
+                                                                                    {"scl", "add", "--help"}}) {
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.status, 0) << args[0];
     EXPECT_NE(r.out.find("Usage:"), std::string::npos) << args[0] << " " << (args.size() > 1 ? args[1] : "");
@@ -107,6 +109,10 @@ TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
       {"trd", "add", image, screen, screen, "--name", "x"},
       {"trd", "add", image},
       {"scl", "put", image},
+      {"rendr", screen, "-o", out + ".png"},
+      {"scl", "pt", image},
+      {"render", screen, screen, "-o", out + ".png"},
+      {"convert", screen, screen, "-o", out + ".$c"},
   };
   for (const std::vector<std::string>& args : cases) {
     const CliResult r = RunCli(args);
@@ -118,6 +124,121 @@ TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
     EXPECT_EQ(FolderListing(dir.path()), before) << shown;
   }
   EXPECT_EQ(ReadBytes(image), imageBefore);
+}
+
+// A word that is no command is named, with the command it comes nearest to
+// or the list of commands; so is a missing command, at every level.
+TEST(CliUsage, AWordThatIsNoCommandIsNamedWithTheNearestCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"rendr", "x.scr"}, "\"rendr\" is no command; did you mean \"render\"?"},
+      {{"cnovert"}, "\"cnovert\" is no command; did you mean \"convert\"?"},
+      {{"imp"}, "\"imp\" is no command; did you mean \"import\"?"},
+      {{"scl", "pt", "a.scl"}, "\"scl pt\" is no command; did you mean \"scl put\"?"},
+      {{"trd", "lsit"}, "\"trd lsit\" is no command; did you mean \"trd list\"?"},
+      {{"frobnicate"},
+       "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl or import"},
+      {{"trd", "zzz"}, "\"trd zzz\" is no command; the commands of trd are list, get, put or add"},
+      {{"scl"}, "scl needs a command: list, get, put or add"},
+      {{}, "a command is needed: info, render"},
+      {{"x\x1b]0;t\x07"}, "\"x\\x1B]0;t\\x07\" is no command"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(std::string("kelmarin-cli: ") + c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.message;
+  }
+  // Help and options before a command are still the parser's.
+  EXPECT_EQ(RunCli({"--help", "rendr"}).status, 0);
+  EXPECT_EQ(RunCli({"trd", "--help"}).status, 0);
+}
+
+// Several results and an -o that ends as a file does: refused, nothing made;
+// a trailing slash makes it a folder of that name.
+TEST(CliUsage, SeveralInputsAndAFileNameForOutputAreRefused) {
+  TempDir dir;
+  WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(1)));
+  WriteBytes(dir.file("b.scr"), ToBytes(PatternScreen(2)));
+  const CliResult r = RunCli({"render", dir.file("a.scr"), dir.file("b.scr"), "-o", dir.file("two.png")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("several inputs need a folder; -o " + dir.file("two.png") + " names a file"), std::string::npos)
+      << r.err;
+  WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
+  const CliResult screens = RunCli({"trd", "get", dir.file("d.trd"), "--screens", "-o", dir.file("all.scr")});
+  EXPECT_EQ(screens.status, 2);
+  EXPECT_NE(screens.err.find("several inputs need a folder"), std::string::npos) << screens.err;
+  EXPECT_EQ(FolderListing(dir.path()), (std::vector<std::string>{"a.scr", "b.scr", "d.trd"}));
+  const CliResult folder = RunCli({"render", dir.file("a.scr"), dir.file("b.scr"), "-o", dir.file("two.png/")});
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(FolderListing(dir.path() / "two.png"), (std::vector<std::string>{"a.png", "b.png"}));
+  // A name without such an ending is still a folder to make.
+  ASSERT_EQ(RunCli({"convert", dir.file("a.scr"), dir.file("b.scr"), "-o", dir.file("converted")}).status, 0);
+  EXPECT_EQ(FolderListing(dir.path() / "converted"), (std::vector<std::string>{"a.$c", "b.$c"}));
+}
+
+// A picture or a screen for a terminal is refused before anything is read,
+// with the way round it; --force-terminal writes it there.
+TEST(CliUsage, BinaryOutputToATerminalIsRefusedUnlessForced) {
+  TempDir dir;
+  WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(1)));
+  WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"render", "a.scr", "-o", "-"},
+                                             {"convert", "a.scr", "-o", "-"},
+                                             {"apply", "invert", "a.scr", "-o", "-"},
+                                             {"trd", "get", "d.trd", "pic", "-o", "-"}}) {
+    SCOPED_TRACE(args[0]);
+    const std::string shown = RunCliOnTerminal(args, dir.path());
+    EXPECT_NE(shown.find("standard output is a terminal; send it to a file or a pipe, or give --force-terminal"),
+              std::string::npos)
+        << shown;
+    std::vector<std::string> forced = args;
+    forced.push_back("--force-terminal");
+    const std::string written = RunCliOnTerminal(forced, dir.path());
+    EXPECT_EQ(written.find("terminal"), std::string::npos) << written.substr(0, 200);
+    EXPECT_GT(written.size(), 100u);
+  }
+  const std::string png = RunCliOnTerminal({"render", "a.scr", "-o", "-", "--force-terminal"}, dir.path());
+  EXPECT_EQ(png.compare(0, 4, "\x89PNG"), 0);
+  // Into a pipe or a file it goes without asking.
+  EXPECT_EQ(RunCli({"render", dir.file("a.scr"), "-o", "-"}).status, 0);
+}
+
+// --quiet drops warnings, never failures.
+TEST(CliUsage, QuietDropsWarningsAndKeepsFailures) {
+  TempDir dir;
+  Bytes image = ThreeFileTrdImage(ToBytes(PatternScreen(3)));
+  WriteBytes(dir.file("d.trd"), image);
+  WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(1)));
+  const std::string notScreen = dir.file("d.trd") + ":small";
+  const CliResult loud = RunCli({"render", notScreen, "-o", dir.file("loud.png")});
+  EXPECT_EQ(loud.status, 0);
+  EXPECT_NE(loud.err.find("warning:"), std::string::npos) << loud.err;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"render", "--quiet", notScreen, dir.file("gone.scr"), "-o", dir.file("out/")},
+           {"apply", "invert", notScreen, dir.file("gone.scr"), "-q", "-o", dir.file("out2/")},
+           {"trd", "get", dir.file("d.trd"), "small", "nothing", "-o", dir.file("out3/"), "--quiet"}}) {
+    SCOPED_TRACE(args[0]);
+    const CliResult quiet = RunCli(args);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
+    EXPECT_EQ(quiet.errLines(), 1) << quiet.err;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("out/small.png")));
+  // Every command takes it.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"info", "--quiet", dir.file("a.scr")},
+                                             {"convert", "-q", dir.file("a.scr"), "-o", dir.file("c.$c")},
+                                             {"import", "--quiet", dir.file("loud.png"), "-o", dir.file("i.scr")},
+                                             {"trd", "list", "-q", dir.file("d.trd")},
+                                             {"trd", "add", "-q", dir.file("d.trd"), dir.file("a.scr")}}) {
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+  }
 }
 
 TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {

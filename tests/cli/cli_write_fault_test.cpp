@@ -4,6 +4,7 @@
 // all old or all new (an addition made in place: the old catalogue, or the
 // new image), a disk image stays sound, a reported failure leaves no
 // temporary file and is one line that names the failure, with exit status 1.
+// An archive grows with every file added, so it is only replaced whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "support/fault_injection.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin {
@@ -36,9 +38,10 @@ struct CliPath {
   const char* name;
   std::vector<std::string> args;  // "@" stands for the run's folder
   std::string target;             // the file written, in the folder
-  bool image = false;             // a disk image, held to the image check
-  bool noNewFile = false;         // the folder takes no new file
-  const char* unchanged = "";     // what the message adds when nothing changed
+  // A container (disk image or archive), held to its kind's check.
+  const Container* image = nullptr;
+  bool noNewFile = false;      // the folder takes no new file
+  const char* unchanged = "";  // what the message adds when nothing changed
   // When no temporary file can be made, the addition is made in place.
   bool inPlaceWhenNoNewFile = false;
 };
@@ -52,20 +55,30 @@ const std::vector<CliPath>& CliPaths() {
       {"trd get over an existing file", {"trd", "get", "@/disk.trd", "pic", "-o", "@/out.$c"}, "out.$c"},
       {"apply --in-place of a plain file", {"apply", "invert", "@/in.scr", "--in-place"}, "in.scr"},
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
-      {"apply --in-place of a disk-image entry", {"apply", "invert", "@/disk.trd:pic", "--in-place"}, "disk.trd", true},
-      {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", true},
+      {"apply --in-place of a disk-image entry",
+       {"apply", "invert", "@/disk.trd:pic", "--in-place"},
+       "disk.trd",
+       &TrdContainer()},
+      {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", &TrdContainer()},
       {"trd add",
        {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
        "disk.trd",
-       true,
+       &TrdContainer(),
        false,
        "; no screen was added",
        true},
       {"trd add in a folder that takes no new file",
        {"trd", "add", "@/disk.trd", "@/in.scr", "--name", "NEWPIC"},
        "disk.trd",
+       &TrdContainer(),
        true,
-       true,
+       "; no screen was added"},
+      {"scl put", {"scl", "put", "@/archive.scl", "pic", "@/in.scr"}, "archive.scl", &SclContainer()},
+      {"scl add",
+       {"scl", "add", "@/archive.scl", "@/in.scr", "@/two.scr"},
+       "archive.scl",
+       &SclContainer(),
+       false,
        "; no screen was added"},
   };
   return paths;
@@ -80,6 +93,8 @@ void Prepare(const TempDir& dir) {
   WriteBytes(dir.file("out.$c"), Bytes(96, 0xAB));
   WriteBytes(dir.file("out.png"), Bytes(4000, 0xCD));
   WriteBytes(dir.file("disk.trd"), testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 23)));
+  WriteBytes(dir.file("archive.scl"), testing::SclArchiveBytes({{"boot", 'B', 10, 300, PatternBytes(300, 26)},
+                                                                {"pic", 'C', 16384, 6912, PatternBytes(6912, 27)}}));
 }
 
 int RunCli(const CliPath& path, const TempDir& dir) {
@@ -114,8 +129,8 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
       after = ReadBytes(dir.file(path.target));
       ASSERT_NE(after, before);
       if (path.image) {
-        ASSERT_TRUE(CheckTrdImage(before).empty());
-        ASSERT_TRUE(CheckTrdImage(after).empty());
+        ASSERT_TRUE(path.image->Check(before).empty());
+        ASSERT_TRUE(path.image->Check(after).empty());
       }
     }
     // The call after which the target holds the new bytes: the rename, or
@@ -148,7 +163,7 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
               << context << ": holds neither all old nor all new bytes (expected " << (fresh ? "new" : "old") << ")";
         }
         if (path.image) {
-          EXPECT_TRUE(CheckTrdImage(bytes).empty()) << context << ": the image is no longer sound";
+          EXPECT_TRUE(path.image->Check(bytes).empty()) << context << ": the container is no longer sound";
         }
         if (outcome.stopped) continue;
         if (inPlace) {

@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
@@ -59,6 +62,42 @@ TEST(ReadWholeFile, EachKindOfInputHasItsOwnLimit) {
       EXPECT_TRUE(bytes.empty());
     }
   }
+}
+
+// A refused write is told from its errno, its step and the folders that
+// stand: the same errno reads differently for the file and for its folder,
+// and a missing level is named whatever errno the call gave.
+TEST(DescribeWriteFailure, NamesThePartOfThePathThatIsWrong) {
+  TempDir dir;
+  testing::WriteBytes(dir.file("file"), testing::Bytes(3, 1));
+  const std::string folder = dir.path().string();
+  struct Case {
+    std::string path;
+    int error;
+    WriteStage stage;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir.file("x.scr"), EACCES, WriteStage::Temporary,
+       "its folder " + folder + " takes no new files: no permission to write there"},
+      {dir.file("file"), EACCES, WriteStage::Target, "is write-protected"},
+      {dir.file("file"), EROFS, WriteStage::Target, "is on a read-only file system"},
+      {dir.file("x.scr"), EROFS, WriteStage::Temporary, "its folder " + folder + " is on a read-only file system"},
+      {dir.file("a/b/x.scr"), ENOENT, WriteStage::Temporary, "the folder " + dir.file("a") + " does not exist"},
+      {dir.file("file/x.scr"), ENOTDIR, WriteStage::Target, dir.file("file") + " is a file, not a folder"},
+      {dir.file("x.scr"), ENOENT, WriteStage::Temporary, "its folder " + folder + " takes no new files"},
+      {dir.file("x.scr"), ENOSPC, WriteStage::Temporary,
+       "its folder " + folder + " takes no new file: " + std::strerror(ENOSPC)},
+  };
+  for (const Case& c : cases) {
+    WriteResult result;
+    result.error = c.error;
+    result.stage = c.stage;
+    EXPECT_EQ(DescribeWriteFailure(c.path, result), "cannot be written: " + c.reason) << c.path;
+  }
+  EXPECT_EQ(DescribeFolderFailure(dir.file("file/sub"), ENOTDIR), dir.file("file") + " is a file, not a folder");
+  EXPECT_EQ(DescribeFolderFailure(dir.file("new/sub"), EACCES),
+            folder + " takes no new folders: no permission to write there");
 }
 
 }  // namespace

@@ -154,6 +154,23 @@ TEST(Container, BothKindsListReadPutAndCheckThroughTheInterface) {
     EXPECT_EQ(ReadEntryScreen(bytes, listing.entries[1]), other);
     EXPECT_TRUE(container->Check(bytes).empty());
     EXPECT_EQ(bytes.size(), original.size());
+
+    // A new file: listed after the others with the screen as its data, the
+    // file still sound; a second of the same name is refused.
+    std::size_t index = 0;
+    ASSERT_TRUE(container->AddScreen(bytes, "NEW", other, index, error)) << error;
+    EXPECT_EQ(index, 2u);
+    ASSERT_TRUE(container->List(bytes, ListScope::Catalogue, listing, error)) << error;
+    ASSERT_EQ(listing.entries.size(), 3u);
+    EXPECT_EQ(TrdEntryLabel(listing.entries[2].fields), "NEW.C");
+    EXPECT_TRUE(IsScreenEntry(listing.entries[2].fields));
+    EXPECT_EQ(ReadEntryScreen(bytes, listing.entries[2]), other);
+    EXPECT_EQ(ReadEntryScreen(bytes, listing.entries[1]), other);
+    EXPECT_TRUE(container->Check(bytes).empty());
+    const Bytes added = bytes;
+    EXPECT_FALSE(container->AddScreen(bytes, "NEW", other, index, error));
+    EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+    EXPECT_EQ(bytes, added);
   }
 }
 

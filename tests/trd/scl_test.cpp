@@ -227,6 +227,65 @@ TEST(SclPut, RefusesAndChangesNothingWhenTheEntryOrTheChecksumCannotBeWritten) {
   }
 }
 
+// The archive an addition makes is byte for byte the one built with the new
+// file in the first place; bytes after the old checksum follow the new one.
+TEST(SclAdd, MakesTheArchiveThatHoldsTheNewFileFromTheStart) {
+  const ScreenImage screen = testing::PatternScreen(41);
+  const std::vector<testing::SclFile> files = {{"boot", 'B', 10, 300, FilledBytes(300, 4)},
+                                               {"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}};
+  std::vector<testing::SclFile> withNew = files;
+  withNew.push_back({"NEW", 'C', 16384, 6912, Bytes(screen.begin(), screen.end())});
+  const Bytes expected = SclArchiveBytes(withNew);
+  const Bytes tail{0xDE, 0xAD};
+  for (const bool trailing : {false, true}) {
+    SCOPED_TRACE(trailing ? "bytes after the checksum" : "a sound archive");
+    Bytes bytes = SclArchiveBytes(files);
+    if (trailing) bytes.insert(bytes.end(), tail.begin(), tail.end());
+    std::size_t index = 99;
+    std::string error;
+    ASSERT_TRUE(AddScreenToScl(bytes, "NEW", screen, index, error)) << error;
+    EXPECT_EQ(index, 2u);
+    Bytes want = expected;
+    if (trailing) want.insert(want.end(), tail.begin(), tail.end());
+    EXPECT_EQ(bytes, want);
+  }
+  // Added to an empty archive, the one file is the archive's first.
+  Bytes empty = SclArchiveBytes({});
+  std::size_t index = 99;
+  std::string error;
+  ASSERT_TRUE(AddScreenToScl(empty, "NEW", screen, index, error)) << error;
+  EXPECT_EQ(index, 0u);
+  EXPECT_EQ(empty, SclArchiveBytes({withNew.back()}));
+}
+
+TEST(SclAdd, RefusesAndChangesNothingWhereNoFileCanGo) {
+  const Bytes archive = SclArchiveBytes({{"splash", 'C', 16384, 6912, FilledBytes(6912, 9)}});
+  std::vector<testing::SclFile> many(255, {"f", 'B', 0, 1, FilledBytes(1, 1)});
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* name;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a C file of that name", archive, "splash", "a file \"splash.C\" exists already"},
+      {"255 files", SclArchiveBytes(many), "NEW", "the archive is full (255 files)"},
+      {"checksum missing", Bytes(archive.begin(), archive.end() - 4), "NEW", "its data and checksum need"},
+      {"data cut", Bytes(archive.begin(), archive.end() - 300), "NEW", "its data and checksum need"},
+      {"cut inside the headers", Bytes(archive.begin(), archive.begin() + 15), "NEW", "inside its 1 file headers"},
+      {"a blank name", archive, "   ", "cannot be a file name"},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = c.bytes;
+    std::size_t index = 7;
+    std::string error;
+    EXPECT_FALSE(AddScreenToScl(bytes, c.name, testing::PatternScreen(3), index, error)) << c.what;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+    EXPECT_EQ(index, 7u) << c.what;
+  }
+}
+
 TEST(SclCorpus, PuttingAScreenIntoEachRealArchiveKeepsItReadableAndItsSumRight) {
   const auto files = testing::CorpusFiles("scl");
   KELMARIN_REQUIRE_CORPUS(files);
