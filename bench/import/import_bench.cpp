@@ -68,7 +68,7 @@ void Convert(benchmark::State& state, const std::vector<std::vector<std::uint32_
              ImportMetric metric) {
   ImportWork work;
   ScreenImage screen{};
-  const ImportOptions options{ImportFit::Fit, dither, metric, ImportBright::PerCell, 0};
+  const ImportOptions options{.dither = dither, .metric = metric};
   std::size_t next = 0;
   for (auto _ : state) {
     ConvertPicture(pictures[next].data(), options, work, screen);
@@ -87,17 +87,29 @@ void BM_ConvertNoise(benchmark::State& state) {
   Convert(state, {Noise()}, static_cast<ImportDither>(state.range(0)), static_cast<ImportMetric>(state.range(1)));
 }
 
-// Arguments: dither (0 none, 1 ordered, 2 diffusion), metric (0 perceptual, 1 rgb).
-void Modes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"dither", "metric"});
-  for (int dither = 0; dither < 3; ++dither)
-    for (int metric = 0; metric < 2; ++metric) b->Args({dither, metric});
+void Spread(benchmark::internal::Benchmark* b) {
   b->Repetitions(5)->ReportAggregatesOnly(true);
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
+// Arguments: dither (ImportDither: 0 none, 1 ordered 8 x 8, 2 Floyd-Steinberg,
+// 3 ordered 4 x 4, 4 Atkinson, 5 Sierra Lite, 6 Stucki, 7 Jarvis-Judice-Ninke),
+// metric (0 perceptual, 1 rgb). Every dither in the default metric; the
+// first three in rgb too.
+void Modes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"dither", "metric"});
+  for (int dither = 0; dither < kImportDitherCount; ++dither) b->Args({dither, 0});
+  for (int dither = 0; dither < 3; ++dither) b->Args({dither, 1});
+  Spread(b);
+}
+void NoiseModes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"dither", "metric"});
+  for (int dither = 0; dither < 3; ++dither)
+    for (int metric = 0; metric < 2; ++metric) b->Args({dither, metric});
+  Spread(b);
+}
 BENCHMARK(BM_ConvertPhotos)->Apply(Modes);
-BENCHMARK(BM_ConvertNoise)->Apply(Modes);
+BENCHMARK(BM_ConvertNoise)->Apply(NoiseModes);
 
 void BM_FitAndDecode(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = ReadFile(kPhotoFolder / "astronaut.png");
