@@ -655,6 +655,41 @@ std::uint32_t ColourDistance(std::uint32_t a, std::uint32_t b, ImportMetric metr
   return static_cast<std::uint32_t>(MetricDistance(ToMetricSpace(a, metric), ToMetricSpace(b, metric), metric));
 }
 
+namespace {
+
+// Where a picture of width x height lies on the screen in the fit mode.
+struct FittedArea {
+  int x = 0, y = 0, width = kImportWidth, height = kImportHeight;
+};
+
+FittedArea AreaOfFit(int width, int height) {
+  const double w = width, h = height;
+  const double scale = std::min(kImportWidth / w, kImportHeight / h);
+  FittedArea area;
+  area.width = std::clamp(static_cast<int>(std::lround(w * scale)), 1, kImportWidth);
+  area.height = std::clamp(static_cast<int>(std::lround(h * scale)), 1, kImportHeight);
+  area.x = (kImportWidth - area.width) / 2;
+  area.y = (kImportHeight - area.height) / 2;
+  return area;
+}
+
+bool IsWholeMultiple(int width, int height) {
+  return width % kImportWidth == 0 && height % kImportHeight == 0 && width / kImportWidth == height / kImportHeight;
+}
+
+}  // namespace
+
+void PaintBorder(int width, int height, ImportFit fit, std::uint32_t border, std::vector<std::uint32_t>& fitted) {
+  if (fit != ImportFit::Fit || width <= 0 || height <= 0 || IsWholeMultiple(width, height) ||
+      fitted.size() != kImportPixels)
+    return;
+  const FittedArea area = AreaOfFit(width, height);
+  for (int y = 0; y < kImportHeight; ++y)
+    for (int x = 0; x < kImportWidth; ++x)
+      if (x < area.x || x >= area.x + area.width || y < area.y || y >= area.y + area.height)
+        fitted[std::size_t(y) * kImportWidth + std::size_t(x)] = border & 0xFFFFFFu;
+}
+
 bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fit, std::uint32_t border,
                 ImportWork& work, std::string& error) {
   if (pixels == nullptr || width <= 0 || height <= 0) {
@@ -662,7 +697,7 @@ bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fi
     return false;
   }
   work.fitted.assign(kImportPixels, border & 0xFFFFFFu);
-  if (width % kImportWidth == 0 && height % kImportHeight == 0 && width / kImportWidth == height / kImportHeight) {
+  if (IsWholeMultiple(width, height)) {
     AverageBlocks(pixels, width, width / kImportWidth, work);
     return true;
   }
@@ -670,10 +705,8 @@ bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fi
   if (fit == ImportFit::Stretch) {
     ResampleArea(pixels, width, height, 0, 0, w, h, 0, 0, kImportWidth, kImportHeight, work);
   } else if (fit == ImportFit::Fit) {
-    const double scale = std::min(kImportWidth / w, kImportHeight / h);
-    const int ow = std::clamp(static_cast<int>(std::lround(w * scale)), 1, kImportWidth);
-    const int oh = std::clamp(static_cast<int>(std::lround(h * scale)), 1, kImportHeight);
-    ResampleArea(pixels, width, height, 0, 0, w, h, (kImportWidth - ow) / 2, (kImportHeight - oh) / 2, ow, oh, work);
+    const FittedArea area = AreaOfFit(width, height);
+    ResampleArea(pixels, width, height, 0, 0, w, h, area.x, area.y, area.width, area.height, work);
   } else {
     const double scale = std::max(kImportWidth / w, kImportHeight / h);
     const double cw = std::min(w, kImportWidth / scale), ch = std::min(h, kImportHeight / scale);

@@ -140,6 +140,11 @@ struct ImportWork {
 bool FitPicture(const std::uint32_t* pixels, int width, int height, ImportFit fit, std::uint32_t border,
                 ImportWork& work, std::string& error);
 
+// Paints the border of a picture of width x height that FitPicture fitted
+// in `fit` mode again, in another colour: the same pixels FitPicture with
+// that border gives. Any other mode has no border, and nothing changes.
+void PaintBorder(int width, int height, ImportFit fit, std::uint32_t border, std::vector<std::uint32_t>& fitted);
+
 // Converts 256 x 192 pixels (0xRRGGBB) to a screen by the options'
 // adjustments, palette, dither, strength, metric and bright rule (the fit and
 // border are not used here). The picture itself is left as it is.
