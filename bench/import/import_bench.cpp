@@ -3,7 +3,10 @@
 // sample photos when python3-skimage is installed (fitted to the screen
 // first) or else on a built smooth picture, and on random pixels, the case
 // where the search can cut off the fewest candidates; then fitting a photo
-// and decoding its PNG, for scale. Repetitions report min, median and max.
+// and decoding its PNG, for scale; and the import dialog's answer to a
+// changed choice for the largest picture it takes (40 million pixels, 8000 x
+// 5000): the first fit, once per fit mode, and then each slider step or list
+// change, which only converts again. Repetitions report min, median and max.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/import_preview.h"
 #include "import/image_file.h"
 #include "import/screen_import.h"
 
@@ -128,6 +132,65 @@ void BM_FitAndDecode(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 BENCHMARK(BM_FitAndDecode)->Arg(0)->Arg(1);
+
+// The largest picture the readers take, a smooth photo-like one.
+const DecodedImage& LargestPicture() {
+  static const DecodedImage picture = [] {
+    DecodedImage p;
+    p.width = 8000;
+    p.height = 5000;
+    p.pixels.resize(std::size_t(p.width) * std::size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] =
+            std::uint32_t(x * 255 / p.width) << 16 | std::uint32_t(y * 255 / p.height) << 8 | std::uint32_t((x ^ y) & 0xFF);
+    return p;
+  }();
+  return picture;
+}
+
+// The dialog opening: the 40-million-pixel picture resampled in each of
+// the three fit modes, and the first screen converted.
+void BM_PreviewOpening(benchmark::State& state) {
+  std::string error;
+  for (auto _ : state) {
+    ImportPreview preview(LargestPicture());
+    preview.FitEveryMode();
+    benchmark::DoNotOptimize(preview.ScreenFor({}, error));
+  }
+  state.SetLabel("8000 x 5000, three fits and a conversion");
+}
+BENCHMARK(BM_PreviewOpening)->Unit(benchmark::kMillisecond)->Apply(Spread);
+
+// A slider moved one step (range(0): 0 brightness with no dither, 1 strength
+// with Floyd-Steinberg, 2 the sharpen with Jarvis, the costliest), each step
+// a choice not yet seen, so each is converted; 3 the fit mode changed.
+void BM_PreviewStep(benchmark::State& state) {
+  std::string error;
+  ImportPreview preview(LargestPicture());
+  preview.FitEveryMode();
+  ImportChoices choices;
+  preview.ScreenFor(choices, error);
+  const int kind = static_cast<int>(state.range(0));
+  if (kind == 1) choices.dither = ImportDither::Diffusion;
+  if (kind == 2) {
+    choices.dither = ImportDither::Jarvis;
+    choices.adjust.sharpen = 50;
+    choices.adjust.saturation = 140;
+  }
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % 200;
+    if (kind == 1) choices.strength = step / 2;
+    else if (kind == 3) choices = {.fit = static_cast<ImportFit>(step % 3), .strength = step / 3};
+    else choices.adjust.brightness = step - 100;
+    benchmark::DoNotOptimize(preview.ScreenFor(choices, error));
+  }
+  const char* const labels[] = {"brightness, no dither", "strength, Floyd-Steinberg",
+                                "brightness, sharpen and saturation, Jarvis", "fit mode"};
+  state.SetLabel(labels[kind]);
+}
+BENCHMARK(BM_PreviewStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Apply(Spread);
 
 }  // namespace
 }  // namespace kelmarin

@@ -31,6 +31,18 @@ bool ImportOptionsFor(const ImportChoices& choices, ImportOptions& options) {
 
 ImportPreview::ImportPreview(const DecodedImage& picture) : picture_(picture) {}
 
+void ImportPreview::FitEveryMode() {
+  std::string error;
+  for (std::size_t fit = 0; fit < fitted_.size(); ++fit) {
+    if (!fitted_[fit].empty()) continue;
+    if (!FitPicture(picture_.pixels.data(), picture_.width, picture_.height, static_cast<ImportFit>(fit), 0, work_,
+                    error))
+      return;  // the first screen asked for says why
+    ++fittings_;
+    fitted_[fit] = work_.fitted;
+  }
+}
+
 const ScreenImage* ImportPreview::ScreenFor(const ImportChoices& choices, std::string& error) {
   ImportOptions options;
   if (!ImportOptionsFor(choices, options)) {

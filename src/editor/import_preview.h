@@ -52,6 +52,10 @@ class ImportPreview {
   // choice is none of its kind's values).
   const ScreenImage* ScreenFor(const ImportChoices& choices, std::string& error);
 
+  // Fits the picture in every fit mode now, so that no later choice needs
+  // more than a conversion (the dialog calls it as it opens).
+  void FitEveryMode();
+
   // How many screens have been converted so far, and how many times the
   // picture has been fitted.
   int Conversions() const { return conversions_; }

@@ -112,6 +112,8 @@ QPixmap OriginalPixmap(const DecodedImage& picture) {
 ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices, QWidget* parent)
     : QDialog(parent), preview_(preview) {
   const DecodedImage& picture = preview.Picture();
+  // Every fit mode resampled once, now: each later choice only converts.
+  preview_.FitEveryMode();
   setWindowTitle(QStringLiteral("Import picture"));
   setObjectName(QStringLiteral("importDialog"));
 
