@@ -142,8 +142,9 @@ const DecodedImage& LargestPicture() {
     p.pixels.resize(std::size_t(p.width) * std::size_t(p.height));
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x)
-        p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] =
-            std::uint32_t(x * 255 / p.width) << 16 | std::uint32_t(y * 255 / p.height) << 8 | std::uint32_t((x ^ y) & 0xFF);
+        p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] = std::uint32_t(x * 255 / p.width) << 16 |
+                                                                           std::uint32_t(y * 255 / p.height) << 8 |
+                                                                           std::uint32_t((x ^ y) & 0xFF);
     return p;
   }();
   return picture;

@@ -126,7 +126,8 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
                    "none: per cell the provably least error; ordered, ordered4: an 8 x 8 or 4 x 4 Bayer pattern; "
                    "diffusion (Floyd-Steinberg), atkinson, sierra-lite, stucki, jarvis (Jarvis-Judice-Ninke): error "
                    "diffusion")
-      ->check(CLI::IsMember({"none", "ordered", "ordered4", "diffusion", "atkinson", "sierra-lite", "stucki", "jarvis"}))
+      ->check(
+          CLI::IsMember({"none", "ordered", "ordered4", "diffusion", "atkinson", "sierra-lite", "stucki", "jarvis"}))
       ->capture_default_str();
   command->add_option("--strength", options->strength, "How much of the dither is used, 0-100 %")
       ->check(CLI::Range(0, 100))

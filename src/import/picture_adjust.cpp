@@ -30,7 +30,8 @@ void AdjustPicture(const std::uint32_t* picture, int width, int height, const Im
     float c[3];
     for (int k = 0; k < 3; ++k) c[k] = level[(picture[i] >> (16 - 8 * k)) & 0xFF];
     const float luma = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
-    for (int k = 0; k < 3; ++k) scratch[3 * i + std::size_t(k)] = std::clamp(luma + (c[k] - luma) * saturation, 0.0f, 1.0f);
+    for (int k = 0; k < 3; ++k)
+      scratch[3 * i + std::size_t(k)] = std::clamp(luma + (c[k] - luma) * saturation, 0.0f, 1.0f);
   }
   out.resize(count);
   for (int y = 0; y < height; ++y)

@@ -82,8 +82,8 @@ MetricPoint LabOf(std::uint32_t rgb, const Constants& k) {
   const double c[3] = {k.linear[(rgb >> 16) & 0xFF], k.linear[(rgb >> 8) & 0xFF], k.linear[rgb & 0xFF]};
   double f[3];
   for (std::size_t row = 0; row < 3; ++row)
-    f[row] = LabF((kSrgbToXyz[row][0] * c[0] + kSrgbToXyz[row][1] * c[1] + kSrgbToXyz[row][2] * c[2]) / kD65White[row],
-                  k);
+    f[row] =
+        LabF((kSrgbToXyz[row][0] * c[0] + kSrgbToXyz[row][1] * c[1] + kSrgbToXyz[row][2] * c[2]) / kD65White[row], k);
   return {116.0 * f[1] - 16.0, 500.0 * (f[0] - f[1]), 200.0 * (f[1] - f[2])};
 }
 
@@ -125,7 +125,8 @@ const PaletteTables& TablesFor(const ScreenPalette& palette) {
   tables.colours = palette;
   for (std::size_t i = 0; i < kImportPaletteSize; ++i) {
     const std::uint32_t rgb = palette[i] & 0xFFFFFFu;
-    for (std::size_t c = 0; c < 3; ++c) tables.linear[i][c] = static_cast<float>(k.linear[(rgb >> (16 - 8 * c)) & 0xFF]);
+    for (std::size_t c = 0; c < 3; ++c)
+      tables.linear[i][c] = static_cast<float>(k.linear[(rgb >> (16 - 8 * c)) & 0xFF]);
     tables.points[0][i] = LabOf(rgb, k);
     tables.points[1][i] = RgbOf(rgb);
   }
@@ -255,8 +256,8 @@ struct CellDistances {
 // (which that target does not enable) both copies round every operation
 // alike, so the distances are the same either way.
 __attribute__((target_clones("avx2", "default"))) void FillDistances(const std::uint32_t* picture, int col, int row,
-                                                                      const PaletteTables& t, int m,
-                                                                      CellDistances& cell) {
+                                                                     const PaletteTables& t, int m,
+                                                                     CellDistances& cell) {
   const Constants& k = GetConstants();
   const bool lab = m == 0;
   // p[0..2][i]: pixel i as a point of the metric's space.
@@ -361,7 +362,7 @@ float PairCostExact(const float* a, const float* b, float limit) {
 using WideLanes = float __attribute__((vector_size(32)));
 
 __attribute__((target_clones("avx2", "default"))) float PairCostSegment(const float* a, const float* b, float gap,
-                                                                         float limit) {
+                                                                        float limit) {
   const WideLanes zero{}, one = zero + 1.0f;
   const float half = 0.5f / gap;
   float total = 0;
@@ -613,8 +614,8 @@ void ConvertDithered(const std::uint32_t* picture, const ImportOptions& options,
       for (int x = 0; x < kImportWidth; ++x) {
         const std::size_t i = std::size_t(y) * kImportWidth + std::size_t(x);
         const float position = Along(&work.linear[i * 3], linearPairs[(y / 8) * kScreenColumns + x / 8]);
-        const int level = eight ? k.bayer8[std::size_t(y & 7)][std::size_t(x & 7)]
-                                : k.bayer4[std::size_t(y & 3)][std::size_t(x & 3)];
+        const int level =
+            eight ? k.bayer8[std::size_t(y & 7)][std::size_t(x & 7)] : k.bayer4[std::size_t(y & 3)][std::size_t(x & 3)];
         // At full strength the thresholds spread evenly over (0, 1); weaker, they close in on the middle.
         const float threshold = 0.5f + strength * ((static_cast<float>(level) + 0.5f) / levels - 0.5f);
         sideOf[i] = position > threshold ? 1 : 0;

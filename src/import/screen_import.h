@@ -84,8 +84,9 @@ inline constexpr std::size_t kImportPixels = std::size_t(kImportWidth) * kImport
 inline constexpr int kImportPaletteSize = kPaletteSize;
 
 // The textbook constants of the perceptual metric.
-inline constexpr double kSrgbToXyz[3][3] = {
-    {0.4124, 0.3576, 0.1805}, {0.2126, 0.7152, 0.0722}, {0.0193, 0.1192, 0.9505}};  // IEC 61966-2-1
+inline constexpr double kSrgbToXyz[3][3] = {{0.4124, 0.3576, 0.1805},
+                                            {0.2126, 0.7152, 0.0722},
+                                            {0.0193, 0.1192, 0.9505}};  // IEC 61966-2-1
 inline constexpr double kD65White[3] = {0.95047, 1.0, 1.08883};
 inline constexpr double kLabEpsilon = 216.0 / 24389.0;  // (6/29)^3: below it f(t) is linear
 inline constexpr double kLabKappa = 24389.0 / 27.0;     // (29/3)^3
@@ -122,13 +123,13 @@ std::uint32_t ColourDistance(std::uint32_t a, std::uint32_t b, ImportMetric metr
 
 // Buffers reused from one picture to the next.
 struct ImportWork {
-  std::vector<std::uint32_t> fitted;  // the 256 x 192 picture
-  std::vector<float> rows;            // the horizontal pass of the resampler
+  std::vector<std::uint32_t> fitted;    // the 256 x 192 picture
+  std::vector<float> rows;              // the horizontal pass of the resampler
   std::vector<std::uint32_t> adjusted;  // the fitted picture after the adjustments
   std::vector<float> adjusting;         // the adjustments' working values
-  std::vector<float> linear;          // the picture in linear RGB, 3 floats a pixel
-  std::vector<float> errors;          // three lines of diffusion error
-  std::vector<std::uint8_t> sides;    // per pixel, 1 where it takes its cell's higher colour number
+  std::vector<float> linear;            // the picture in linear RGB, 3 floats a pixel
+  std::vector<float> errors;            // three lines of diffusion error
+  std::vector<std::uint8_t> sides;      // per pixel, 1 where it takes its cell's higher colour number
 };
 
 // Brings width x height pixels (0xRRGGBB, the top byte ignored) to

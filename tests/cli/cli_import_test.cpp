@@ -127,15 +127,15 @@ TEST(CliImport, AScreenRenderedInAPaletteComesBackInThatPalette) {
     ASSERT_TRUE(ParsePalette(name, palette, error));
     std::vector<std::uint32_t> colours;
     ScreenColours(original, colours, palette);
-    const CliResult drawn = RunCli({"render", dir.file("s.scr"), "-o", dir.file("s.png"), "--scale", "1",
-                                    "--palette", name});
+    const CliResult drawn =
+        RunCli({"render", dir.file("s.scr"), "-o", dir.file("s.png"), "--scale", "1", "--palette", name});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     DecodedImage png;
     ASSERT_TRUE(DecodeImage(ReadBytes(dir.file("s.png")), 0, png, error)) << error;
     EXPECT_EQ(png.pixels, colours);
     for (const char* dither : {"none", "diffusion", "ordered"}) {
-      const CliResult back = RunCli({"import", dir.file("s.png"), "-o", dir.file("back.scr"), "--palette", name,
-                                     "--dither", dither});
+      const CliResult back =
+          RunCli({"import", dir.file("s.png"), "-o", dir.file("back.scr"), "--palette", name, "--dither", dither});
       ASSERT_EQ(back.status, 0) << back.err;
       std::vector<std::uint32_t> again;
       ScreenColours(ToScreen(ReadBytes(dir.file("back.scr"))), again, palette);

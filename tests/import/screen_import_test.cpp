@@ -27,7 +27,9 @@ std::array<double, 3> TextbookLab(std::uint32_t rgb) {
   const double x = (0.4124 * c[0] + 0.3576 * c[1] + 0.1805 * c[2]) / 0.95047;
   const double y = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
   const double z = (0.0193 * c[0] + 0.1192 * c[1] + 0.9505 * c[2]) / 1.08883;
-  auto f = [](double t) { return t > std::pow(6.0 / 29.0, 3) ? std::cbrt(t) : t / (3 * std::pow(6.0 / 29.0, 2)) + 4.0 / 29.0; };
+  auto f = [](double t) {
+    return t > std::pow(6.0 / 29.0, 3) ? std::cbrt(t) : t / (3 * std::pow(6.0 / 29.0, 2)) + 4.0 / 29.0;
+  };
   return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
 }
 
@@ -150,9 +152,10 @@ TEST(ScreenImport, ExactModeEqualsTheBruteForceInEveryPalette) {
   const auto pictures = ExactnessPictures();
   ScreenPalette custom{};
   std::string error;
-  ASSERT_TRUE(ParsePalette("000000,0022c0,c02200,c000c0,00c020,00c0c0,c0c000,c0c0c0,0022ff,ff2200,ff00ff,00ff22,"
-                           "00ffff,ffff00,ffffff",
-                           custom, error))
+  ASSERT_TRUE(
+      ParsePalette("000000,0022c0,c02200,c000c0,00c020,00c0c0,c0c000,c0c0c0,0022ff,ff2200,ff00ff,00ff22,"
+                   "00ffff,ffff00,ffffff",
+                   custom, error))
       << error;
   for (const char* name : {"preview", "emulator"}) {
     ScreenPalette palette{};
@@ -204,8 +207,8 @@ TEST(ScreenImport, ExactModeEqualsTheBruteForceOnPhotos) {
   }
 }
 
-constexpr ImportDither kAllDithers[] = {ImportDither::None,     ImportDither::Ordered,    ImportDither::Diffusion,
-                                        ImportDither::Ordered4, ImportDither::Atkinson,   ImportDither::SierraLite,
+constexpr ImportDither kAllDithers[] = {ImportDither::None,     ImportDither::Ordered,  ImportDither::Diffusion,
+                                        ImportDither::Ordered4, ImportDither::Atkinson, ImportDither::SierraLite,
                                         ImportDither::Stucki,   ImportDither::Jarvis};
 
 void ExpectRoundTrip(const ScreenImage& original, const std::string& what, bool everyDither = false) {
@@ -267,15 +270,16 @@ TEST(ScreenImport, PalettesAreNamedOrWrittenAsFifteenColours) {
   EXPECT_EQ(palette[7], 0xD7D7D7u);
   ASSERT_TRUE(ParsePalette("editor", palette, error));
   EXPECT_EQ(palette, EditorPalette());
-  const std::string fifteen = "000000,111111,222222,333333,444444,555555,666666,777777,888888,999999,aaaaaa,BBBBBB,"
-                              "cccccc,dddddd,eeeeee";
+  const std::string fifteen =
+      "000000,111111,222222,333333,444444,555555,666666,777777,888888,999999,aaaaaa,BBBBBB,"
+      "cccccc,dddddd,eeeeee";
   ASSERT_TRUE(ParsePalette(fifteen, palette, error)) << error;
   EXPECT_EQ(palette[11], 0xBBBBBBu);
   EXPECT_EQ(palette[14], 0xEEEEEEu);
   const ScreenPalette before = palette;
   for (const std::string& bad : {std::string("vivid"), fifteen.substr(0, fifteen.size() - 7), fifteen + ",ffffff",
-                                 fifteen.substr(0, fifteen.size() - 1), "0" + fifteen, fifteen + ",",
-                                 std::string(""), fifteen.substr(0, 7) + "x" + fifteen.substr(8)}) {
+                                 fifteen.substr(0, fifteen.size() - 1), "0" + fifteen, fifteen + ",", std::string(""),
+                                 fifteen.substr(0, 7) + "x" + fifteen.substr(8)}) {
     EXPECT_FALSE(ParsePalette(bad, palette, error)) << bad;
     EXPECT_FALSE(error.empty());
   }
@@ -409,7 +413,8 @@ TEST(ScreenImport, StrengthScalesTheDitherFromNoneToFull) {
     SCOPED_TRACE(int(dither));
     double white[3];
     int n = 0;
-    for (int strength : {0, 50, 100}) white[n++] = MeanLinear(Convert(picture, {.dither = dither, .strength = strength}))[0];
+    for (int strength : {0, 50, 100})
+      white[n++] = MeanLinear(Convert(picture, {.dither = dither, .strength = strength}))[0];
     EXPECT_EQ(white[0], 0.0);
     EXPECT_GT(white[1], 0.0);
     if (dither != ImportDither::Atkinson) {

@@ -4,9 +4,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QHBoxLayout>
 #include <QPixmap>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -52,8 +52,8 @@ Choice ChosenIn(const QComboBox* box) {
 
 // A slider for a whole number, with the number shown beside it; the row is
 // named by its label, as a list is.
-QSlider* AddSliderRow(QFormLayout& form, const QString& label, const QString& name, int minimum, int maximum,
-                      int value, QWidget* parent) {
+QSlider* AddSliderRow(QFormLayout& form, const QString& label, const QString& name, int minimum, int maximum, int value,
+                      QWidget* parent) {
   auto* slider = new QSlider(Qt::Horizontal, parent);
   slider->setObjectName(name);
   slider->setRange(minimum, maximum);
@@ -181,17 +181,17 @@ ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices,
   AddChoiceRow(*form, QStringLiteral("&Palette:"), palette_);
   strength_ = AddSliderRow(*form, QStringLiteral("&Strength:"), QStringLiteral("importStrength"), 0, 100,
                            choices.strength, this);
-  brightness_ = AddSliderRow(*form, QStringLiteral("Brigh&tness:"), QStringLiteral("importBrightness"),
-                             kMinBrightness, kMaxBrightness, choices.adjust.brightness, this);
+  brightness_ = AddSliderRow(*form, QStringLiteral("Brigh&tness:"), QStringLiteral("importBrightness"), kMinBrightness,
+                             kMaxBrightness, choices.adjust.brightness, this);
   contrast_ = AddSliderRow(*form, QStringLiteral("&Contrast:"), QStringLiteral("importContrast"), kMinContrast,
                            kMaxContrast, choices.adjust.contrast, this);
   gamma_ = AddSliderRow(*form, QStringLiteral("&Gamma:"), QStringLiteral("importGamma"),
                         static_cast<int>(kMinGamma * kGammaStep), static_cast<int>(kMaxGamma * kGammaStep),
                         static_cast<int>(std::lround(choices.adjust.gamma * kGammaStep)), this);
-  saturation_ = AddSliderRow(*form, QStringLiteral("S&aturation:"), QStringLiteral("importSaturation"),
-                             kMinSaturation, kMaxSaturation, choices.adjust.saturation, this);
-  sharpen_ = AddSliderRow(*form, QStringLiteral("S&harpen:"), QStringLiteral("importSharpen"), kMinSharpen,
-                          kMaxSharpen, choices.adjust.sharpen, this);
+  saturation_ = AddSliderRow(*form, QStringLiteral("S&aturation:"), QStringLiteral("importSaturation"), kMinSaturation,
+                             kMaxSaturation, choices.adjust.saturation, this);
+  sharpen_ = AddSliderRow(*form, QStringLiteral("S&harpen:"), QStringLiteral("importSharpen"), kMinSharpen, kMaxSharpen,
+                          choices.adjust.sharpen, this);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("importButtons"));

@@ -109,8 +109,9 @@ class ImportTest : public QObject {
       auto* border = dialog->findChild<QComboBox*>(QStringLiteral("importBorder"));
       auto* palette = dialog->findChild<QComboBox*>(QStringLiteral("importPalette"));
       QVERIFY(metric && border && palette);
-      const std::pair<QComboBox*, int> counts[] = {{fit, 3},    {dither, kImportDitherCount}, {bright, 3},
-                                                   {metric, 2}, {border, 8},                  {palette, 3}};
+      const std::pair<QComboBox*, int> counts[] = {{fit, 3},    {dither, kImportDitherCount},
+                                                   {bright, 3}, {metric, 2},
+                                                   {border, 8}, {palette, 3}};
       for (const auto& [box, count] : counts) {
         QCOMPARE(RoleOf(box), QAccessible::ComboBox);
         // Named by its label as shown, not by the choice it holds.
@@ -251,8 +252,7 @@ class ImportTest : public QObject {
       const QImage shown = Shown(preview);
       QCOMPARE(shown.size(), QSize(512, 384));
       for (int y = 0; y < 384; y += 7)
-        for (int x = 0; x < 512; x += 5)
-          QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, expected.at(x, y) & 0xFFFFFFu);
+        for (int x = 0; x < 512; x += 5) QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, expected.at(x, y) & 0xFFFFFFu);
       checked = true;
       auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("importButtons"));
       QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
