@@ -327,7 +327,6 @@ inline Lanes Load(const float* p) {
 }
 
 inline Lanes Min(Lanes a, Lanes b) { return a < b ? a : b; }
-inline Lanes Max(Lanes a, Lanes b) { return a > b ? a : b; }
 
 float AddLanes(Lanes lanes) {
   float sum = 0;
