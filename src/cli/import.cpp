@@ -36,19 +36,18 @@ T Named(const std::map<std::string, T>& names, const std::string& name) {
   return names.at(name);
 }
 
+std::vector<std::string> DitherNames() {
+  std::vector<std::string> names;
+  for (const ImportDitherName& named : kImportDitherNames) names.emplace_back(named.name);
+  return names;
+}
+
 ImportOptions OptionsOf(const ImportCommandOptions& o) {
   ImportOptions options;
   options.fit =
       Named<ImportFit>({{"fit", ImportFit::Fit}, {"fill", ImportFit::Fill}, {"stretch", ImportFit::Stretch}}, o.fit);
-  options.dither = Named<ImportDither>({{"none", ImportDither::None},
-                                        {"ordered", ImportDither::Ordered},
-                                        {"ordered4", ImportDither::Ordered4},
-                                        {"diffusion", ImportDither::Diffusion},
-                                        {"atkinson", ImportDither::Atkinson},
-                                        {"sierra-lite", ImportDither::SierraLite},
-                                        {"stucki", ImportDither::Stucki},
-                                        {"jarvis", ImportDither::Jarvis}},
-                                       o.dither);
+  for (const ImportDitherName& named : kImportDitherNames)
+    if (o.dither == named.name) options.dither = named.dither;
   options.metric =
       Named<ImportMetric>({{"perceptual", ImportMetric::Perceptual}, {"rgb", ImportMetric::Rgb}}, o.metric);
   options.bright =
@@ -126,8 +125,7 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
                    "none: per cell the provably least error; ordered, ordered4: an 8 x 8 or 4 x 4 Bayer pattern; "
                    "diffusion (Floyd-Steinberg), atkinson, sierra-lite, stucki, jarvis (Jarvis-Judice-Ninke): error "
                    "diffusion")
-      ->check(
-          CLI::IsMember({"none", "ordered", "ordered4", "diffusion", "atkinson", "sierra-lite", "stucki", "jarvis"}))
+      ->check(CLI::IsMember(DitherNames()))
       ->capture_default_str();
   command->add_option("--strength", options->strength, "How much of the dither is used, 0-100 %")
       ->check(CLI::Range(0, 100))

@@ -75,6 +75,22 @@ enum class ImportFit { Fit, Fill, Stretch };
 // Diffusion is Floyd-Steinberg; Ordered the 8 x 8 Bayer pattern.
 enum class ImportDither { None, Ordered, Diffusion, Ordered4, Atkinson, SierraLite, Stucki, Jarvis };
 inline constexpr int kImportDitherCount = 8;
+
+// Each dither's name on the command line and in the dialog, and what it does.
+struct ImportDitherName {
+  const char* name;
+  ImportDither dither;
+  const char* does;
+};
+inline constexpr ImportDitherName kImportDitherNames[kImportDitherCount] = {
+    {"none", ImportDither::None, "per cell the least error"},
+    {"ordered", ImportDither::Ordered, "an 8 x 8 Bayer pattern"},
+    {"ordered4", ImportDither::Ordered4, "a 4 x 4 Bayer pattern"},
+    {"diffusion", ImportDither::Diffusion, "Floyd-Steinberg"},
+    {"atkinson", ImportDither::Atkinson, "Atkinson"},
+    {"sierra-lite", ImportDither::SierraLite, "Sierra Lite"},
+    {"stucki", ImportDither::Stucki, "Stucki"},
+    {"jarvis", ImportDither::Jarvis, "Jarvis-Judice-Ninke"}};
 enum class ImportMetric { Perceptual, Rgb };
 enum class ImportBright { PerCell, Off, On };
 

@@ -129,16 +129,13 @@ ImportDialog::ImportDialog(ImportPreview& preview, const ImportChoices& choices,
                                {"fill: the middle, cropped to fill the screen", ImportFit::Fill},
                                {"stretch: the whole picture, squeezed to the screen", ImportFit::Stretch}},
                               choices.fit, this);
-  dither_ = ChoiceBox<ImportDither>(QStringLiteral("importDither"),
-                                    {{"none: per cell the least error", ImportDither::None},
-                                     {"ordered: an 8 x 8 Bayer pattern", ImportDither::Ordered},
-                                     {"ordered4: a 4 x 4 Bayer pattern", ImportDither::Ordered4},
-                                     {"diffusion: Floyd-Steinberg", ImportDither::Diffusion},
-                                     {"atkinson", ImportDither::Atkinson},
-                                     {"sierra-lite", ImportDither::SierraLite},
-                                     {"stucki", ImportDither::Stucki},
-                                     {"jarvis: Jarvis-Judice-Ninke", ImportDither::Jarvis}},
-                                    choices.dither, this);
+  dither_ = new QComboBox(this);
+  dither_->setObjectName(QStringLiteral("importDither"));
+  for (const ImportDitherName& named : kImportDitherNames) {
+    dither_->addItem(QStringLiteral("%1: %2").arg(QLatin1String(named.name), QLatin1String(named.does)),
+                     static_cast<int>(named.dither));
+    if (named.dither == choices.dither) dither_->setCurrentIndex(dither_->count() - 1);
+  }
   bright_ = ChoiceBox<ImportBright>(QStringLiteral("importBright"),
                                     {{"chosen per cell", ImportBright::PerCell},
                                      {"off", ImportBright::Off},
