@@ -537,9 +537,11 @@ void Diffuse(const LinearPair* linearPairs, float strength, ImportWork& work) {
   float weights[K.count];
   for (int n = 0; n < K.count; ++n)
     weights[n] = strength * static_cast<float>(K.taps[n].weight) / static_cast<float>(K.divisor);
-  // Three lines of error with two pixels of margin on each side.
+  // Three lines of error with two pixels of margin on each side, four
+  // floats a pixel (the fourth unused) so that each share is one vector
+  // operation.
   constexpr int kMargin = 2;
-  constexpr std::size_t kLine = (kImportWidth + 2 * kMargin) * 3;
+  constexpr std::size_t kLine = (kImportWidth + 2 * kMargin) * 4;
   work.errors.assign(3 * kLine, 0.0f);
   float* lines[3] = {work.errors.data(), work.errors.data() + kLine, work.errors.data() + 2 * kLine};
   for (int y = 0; y < kImportHeight; ++y) {
@@ -550,7 +552,7 @@ void Diffuse(const LinearPair* linearPairs, float strength, ImportWork& work) {
       const LinearPair& lp = linearPairs[(y / 8) * kScreenColumns + x / 8];
       const std::size_t i = std::size_t(y) * kImportWidth + std::size_t(x);
       const float* source = &work.linear[i * 3];
-      const float* e = lines[0] + std::size_t(x + kMargin) * 3;
+      const float* e = lines[0] + std::size_t(x + kMargin) * 4;
       float v[3];
       for (int c = 0; c < 3; ++c) v[c] = std::clamp(source[c] + e[c], 0.0f, 1.0f);
       const float position = Along(v, lp);
@@ -559,11 +561,12 @@ void Diffuse(const LinearPair* linearPairs, float strength, ImportWork& work) {
       // Only the error along the pair is passed on: the rest is a colour
       // this cell cannot draw, and carried along it smears into streaks.
       const float kept = std::clamp(position, 0.0f, 1.0f) - (high ? 1.0f : 0.0f);
-      const float err[3] = {kept * lp.step[0], kept * lp.step[1], kept * lp.step[2]};
+      const Lanes err = Lanes{lp.step[0], lp.step[1], lp.step[2], 0.0f} * kept;
       for (int n2 = 0; n2 < K.count; ++n2) {
         const Kernel::Tap& tap = K.taps[n2];
-        float* to = lines[tap.down] + std::size_t(x + kMargin + tap.ahead * step) * 3;
-        for (int c = 0; c < 3; ++c) to[c] += err[c] * weights[n2];
+        float* to = lines[tap.down] + std::size_t(x + kMargin + tap.ahead * step) * 4;
+        const Lanes sum = Load(to) + err * weights[n2];
+        __builtin_memcpy(to, &sum, sizeof sum);
       }
     }
     float* done = lines[0];
