@@ -3,8 +3,11 @@
 // sample photos when python3-skimage is installed (fitted to the screen
 // first) or else on a built smooth picture, and on random pixels, the case
 // where the search can cut off the fewest candidates; then fitting a photo
-// and decoding its PNG, for scale; and the PNG decoder side by side with
-// stb_image's on photos of 256 x 192 and 640 x 480, pictures a second.
+// and decoding its PNG, for scale; the PNG decoder side by side with
+// stb_image's on photos of 256 x 192 and 640 x 480, pictures a second; and
+// the import dialog's answer to a changed choice for the largest picture it
+// takes (40 million pixels, 8000 x 5000): the first fit, once per fit mode,
+// and then each slider step or list change, which only converts again.
 // Repetitions report min, median and max.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/import_preview.h"
 #include "import/image_file.h"
 #include "import/screen_import.h"
 
@@ -72,7 +76,7 @@ void Convert(benchmark::State& state, const std::vector<std::vector<std::uint32_
              ImportMetric metric) {
   ImportWork work;
   ScreenImage screen{};
-  const ImportOptions options{ImportFit::Fit, dither, metric, ImportBright::PerCell, 0};
+  const ImportOptions options{.dither = dither, .metric = metric};
   std::size_t next = 0;
   for (auto _ : state) {
     ConvertPicture(pictures[next].data(), options, work, screen);
@@ -91,17 +95,29 @@ void BM_ConvertNoise(benchmark::State& state) {
   Convert(state, {Noise()}, static_cast<ImportDither>(state.range(0)), static_cast<ImportMetric>(state.range(1)));
 }
 
-// Arguments: dither (0 none, 1 ordered, 2 diffusion), metric (0 perceptual, 1 rgb).
-void Modes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"dither", "metric"});
-  for (int dither = 0; dither < 3; ++dither)
-    for (int metric = 0; metric < 2; ++metric) b->Args({dither, metric});
+void Spread(benchmark::internal::Benchmark* b) {
   b->Repetitions(5)->ReportAggregatesOnly(true);
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
+// Arguments: dither (ImportDither: 0 none, 1 ordered 8 x 8, 2 Floyd-Steinberg,
+// 3 ordered 4 x 4, 4 Atkinson, 5 Sierra Lite, 6 Stucki, 7 Jarvis-Judice-Ninke),
+// metric (0 perceptual, 1 rgb). Every dither in the default metric; the
+// first three in rgb too.
+void Modes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"dither", "metric"});
+  for (int dither = 0; dither < kImportDitherCount; ++dither) b->Args({dither, 0});
+  for (int dither = 0; dither < 3; ++dither) b->Args({dither, 1});
+  Spread(b);
+}
+void NoiseModes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"dither", "metric"});
+  for (int dither = 0; dither < 3; ++dither)
+    for (int metric = 0; metric < 2; ++metric) b->Args({dither, metric});
+  Spread(b);
+}
 BENCHMARK(BM_ConvertPhotos)->Apply(Modes);
-BENCHMARK(BM_ConvertNoise)->Apply(Modes);
+BENCHMARK(BM_ConvertNoise)->Apply(NoiseModes);
 
 void BM_FitAndDecode(benchmark::State& state) {
   const std::vector<std::uint8_t> bytes = ReadFile(kPhotoFolder / "astronaut.png");
@@ -183,6 +199,66 @@ BENCHMARK(BM_DecodePng)->ArgNames({"large", "stb"})->ArgsProduct({{0, 1}, {0, 1}
   b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
   b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 });
+
+// The largest picture the readers take, a smooth photo-like one.
+const DecodedImage& LargestPicture() {
+  static const DecodedImage picture = [] {
+    DecodedImage p;
+    p.width = 8000;
+    p.height = 5000;
+    p.pixels.resize(std::size_t(p.width) * std::size_t(p.height));
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        p.pixels[std::size_t(y) * std::size_t(p.width) + std::size_t(x)] = std::uint32_t(x * 255 / p.width) << 16 |
+                                                                           std::uint32_t(y * 255 / p.height) << 8 |
+                                                                           std::uint32_t((x ^ y) & 0xFF);
+    return p;
+  }();
+  return picture;
+}
+
+// The dialog opening: the 40-million-pixel picture resampled in each of
+// the three fit modes, and the first screen converted.
+void BM_PreviewOpening(benchmark::State& state) {
+  std::string error;
+  for (auto _ : state) {
+    ImportPreview preview(LargestPicture());
+    preview.FitEveryMode();
+    benchmark::DoNotOptimize(preview.ScreenFor({}, error));
+  }
+  state.SetLabel("8000 x 5000, three fits and a conversion");
+}
+BENCHMARK(BM_PreviewOpening)->Unit(benchmark::kMillisecond)->Apply(Spread);
+
+// A slider moved one step (range(0): 0 brightness with no dither, 1 strength
+// with Floyd-Steinberg, 2 the sharpen with Jarvis, the costliest), each step
+// a choice not yet seen, so each is converted; 3 the fit mode changed.
+void BM_PreviewStep(benchmark::State& state) {
+  std::string error;
+  ImportPreview preview(LargestPicture());
+  preview.FitEveryMode();
+  ImportChoices choices;
+  preview.ScreenFor(choices, error);
+  const int kind = static_cast<int>(state.range(0));
+  if (kind == 1) choices.dither = ImportDither::Diffusion;
+  if (kind == 2) {
+    choices.dither = ImportDither::Jarvis;
+    choices.adjust.sharpen = 50;
+    choices.adjust.saturation = 140;
+  }
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % 200;
+    if (kind == 1) choices.strength = step / 2;
+    else if (kind == 3) choices = {.fit = static_cast<ImportFit>(step % 3), .strength = step / 3};
+    else choices.adjust.brightness = step - 100;
+    benchmark::DoNotOptimize(preview.ScreenFor(choices, error));
+  }
+  const char* const labels[] = {"brightness, no dither", "strength, Floyd-Steinberg",
+                                "brightness, sharpen and saturation, Jarvis", "fit mode"};
+  state.SetLabel(labels[kind]);
+}
+BENCHMARK(BM_PreviewStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Apply(Spread);
 
 }  // namespace
 }  // namespace kelmarin

@@ -7,7 +7,10 @@
 //   kelmarin_import_quality measure NAME FOLDER
 //     reads those and FOLDER/im-plain.png and FOLDER/im-dither.png (the
 //     fitted picture remapped to the palette without and with dithering by
-//     ImageMagick) and prints one row of the table.
+//     ImageMagick) and prints two rows of the table: the errors as they are
+//     and after the blur, for the floor, ImageMagick's two pictures and
+//     every mode of the importer (each dither in the perceptual metric, and
+//     none in the rgb metric too).
 //
 // Errors are mean squared CIELAB distances (dE76^2) a pixel against the
 // fitted picture. The floor is the unconstrained 15-colour picture: each
@@ -173,6 +176,22 @@ int Prepare(const std::string& picture, const std::filesystem::path& folder) {
              : 1;
 }
 
+// The importer's modes in the table's order.
+struct Mode {
+  const char* name;
+  ImportDither dither;
+  ImportMetric metric;
+};
+constexpr Mode kModes[] = {{"none", ImportDither::None, ImportMetric::Perceptual},
+                           {"none, rgb", ImportDither::None, ImportMetric::Rgb},
+                           {"ordered", ImportDither::Ordered, ImportMetric::Perceptual},
+                           {"ordered4", ImportDither::Ordered4, ImportMetric::Perceptual},
+                           {"diffusion", ImportDither::Diffusion, ImportMetric::Perceptual},
+                           {"atkinson", ImportDither::Atkinson, ImportMetric::Perceptual},
+                           {"sierra-lite", ImportDither::SierraLite, ImportMetric::Perceptual},
+                           {"stucki", ImportDither::Stucki, ImportMetric::Perceptual},
+                           {"jarvis", ImportDither::Jarvis, ImportMetric::Perceptual}};
+
 int Measure(const std::string& name, const std::filesystem::path& folder) {
   Pixels fitted, plain, dithered;
   int w = 0, h = 0;
@@ -181,18 +200,15 @@ int Measure(const std::string& name, const std::filesystem::path& folder) {
     return 1;
   Pixels floor(fitted.size());
   for (std::size_t i = 0; i < fitted.size(); ++i) floor[i] = ImportPaletteColour(NearestIndex(fitted[i]));
-  const Pixels exact = Imported(fitted, ImportDither::None, ImportMetric::Perceptual);
-  const Pixels exactRgb = Imported(fitted, ImportDither::None, ImportMetric::Rgb);
-  const Pixels ordered = Imported(fitted, ImportDither::Ordered, ImportMetric::Perceptual);
-  const Pixels diffusion = Imported(fitted, ImportDither::Diffusion, ImportMetric::Perceptual);
-  const Pixels imPlain = ClashFix(fitted, plain);
-  const Pixels imDither = ClashFix(fitted, dithered);
+  std::vector<Pixels> pictures{floor, ClashFix(fitted, plain), ClashFix(fitted, dithered)};
+  for (const Mode& mode : kModes) pictures.push_back(Imported(fitted, mode.dither, mode.metric));
   const Pixels blurred = Blur(fitted);
-  const double exactError = Error(fitted, exact), imError = Error(fitted, imPlain);
-  std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %s |\n", name.c_str(),
-              Error(fitted, floor), exactError, Error(fitted, exactRgb), imError, Error(blurred, Blur(exact)),
-              Error(blurred, Blur(ordered)), Error(blurred, Blur(diffusion)), Error(blurred, Blur(imPlain)),
-              Error(blurred, Blur(imDither)), exactError < imError ? "yes" : "NO");
+  const double exactError = Error(fitted, pictures[3]), imError = Error(fitted, pictures[1]);
+  for (const bool blur : {false, true}) {
+    std::printf("| %s | %s |", name.c_str(), blur ? "blurred" : "plain");
+    for (const Pixels& p : pictures) std::printf(" %.1f |", blur ? Error(blurred, Blur(p)) : Error(fitted, p));
+    std::printf(" %s |\n", blur ? "" : exactError < imError ? "yes" : "NO");
+  }
   return exactError < imError ? 0 : 3;
 }
 
@@ -203,9 +219,11 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "prepare") return kelmarin::Prepare(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "measure") return kelmarin::Measure(argv[2], argv[3]);
   if (argc == 2 && std::string(argv[1]) == "header") {
-    std::printf(
-        "| picture | floor | none | none, rgb metric | IM remap + fix | blurred: none | ordered | diffusion | "
-        "IM remap + fix | IM dither + fix | none beats IM |\n|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| picture | error | floor | IM remap + fix | IM dither + fix |");
+    for (const kelmarin::Mode& mode : kelmarin::kModes) std::printf(" %s |", mode.name);
+    std::printf(" none beats IM |\n|---|---|---|---|---|");
+    for (std::size_t i = 0; i < std::size(kelmarin::kModes); ++i) std::printf("---|");
+    std::printf("---|\n");
     return 0;
   }
   std::fprintf(stderr, "usage: kelmarin_import_quality header | prepare PICTURE FOLDER | measure NAME FOLDER\n");

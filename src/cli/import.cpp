@@ -7,7 +7,8 @@
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
-#include "display/render.h"
+#include "cli/palette_option.h"
+#include "display/palette.h"
 #include "files/file_io.h"
 #include "files/names.h"
 #include "import/image_file.h"
@@ -25,6 +26,9 @@ struct ImportCommandOptions {
   std::string metric = "perceptual";
   std::string bright = "cell";
   int border = 0;
+  std::string palette = "editor";
+  int strength = 100;
+  ImportAdjustments adjust;
 };
 
 template <typename T>
@@ -32,20 +36,28 @@ T Named(const std::map<std::string, T>& names, const std::string& name) {
   return names.at(name);
 }
 
+std::vector<std::string> DitherNames() {
+  std::vector<std::string> names;
+  for (const ImportDitherName& named : kImportDitherNames) names.emplace_back(named.name);
+  return names;
+}
+
 ImportOptions OptionsOf(const ImportCommandOptions& o) {
   ImportOptions options;
   options.fit =
       Named<ImportFit>({{"fit", ImportFit::Fit}, {"fill", ImportFit::Fill}, {"stretch", ImportFit::Stretch}}, o.fit);
-  options.dither = Named<ImportDither>({{"none", ImportDither::None},
-                                        {"ordered", ImportDither::Ordered},
-                                        {"diffusion", ImportDither::Diffusion}},
-                                       o.dither);
+  for (const ImportDitherName& named : kImportDitherNames)
+    if (o.dither == named.name) options.dither = named.dither;
   options.metric =
       Named<ImportMetric>({{"perceptual", ImportMetric::Perceptual}, {"rgb", ImportMetric::Rgb}}, o.metric);
   options.bright =
       Named<ImportBright>({{"cell", ImportBright::PerCell}, {"off", ImportBright::Off}, {"on", ImportBright::On}},
                           o.bright);
-  options.border = SpectrumColour(o.border, false, kEditorNormalLevel) & 0xFFFFFFu;
+  options.palette = PaletteOf(o.palette);
+  // The border is drawn in the palette the picture is matched in.
+  options.border = options.palette[std::size_t(PaletteIndex(o.border, false))];
+  options.strength = o.strength;
+  options.adjust = o.adjust;
   return options;
 }
 
@@ -112,9 +124,31 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
       ->capture_default_str();
   command
       ->add_option("--dither", options->dither,
-                   "none: per cell the provably least error; ordered: a Bayer pattern; diffusion: Floyd-Steinberg "
-                   "error diffusion")
-      ->check(CLI::IsMember({"none", "ordered", "diffusion"}))
+                   "none: per cell the provably least error; ordered, ordered4: an 8 x 8 or 4 x 4 Bayer pattern; "
+                   "diffusion (Floyd-Steinberg), atkinson, sierra-lite, stucki, jarvis (Jarvis-Judice-Ninke): error "
+                   "diffusion")
+      ->check(CLI::IsMember(DitherNames()))
+      ->capture_default_str();
+  command->add_option("--strength", options->strength, "How much of the dither is used, 0-100 %")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+  command->add_option("--palette", options->palette, std::string("The colours to match in: ") + PaletteNamesHelp())
+      ->check(PaletteCheck())
+      ->capture_default_str();
+  command->add_option("--brightness", options->adjust.brightness, "Added to every channel, -100..100 (% of full)")
+      ->check(CLI::Range(kMinBrightness, kMaxBrightness))
+      ->capture_default_str();
+  command->add_option("--contrast", options->adjust.contrast, "-100..100: each 25 doubles the slope about middle grey")
+      ->check(CLI::Range(kMinContrast, kMaxContrast))
+      ->capture_default_str();
+  command->add_option("--gamma", options->adjust.gamma, "0.1..10: each channel v becomes v^(1/gamma)")
+      ->check(CLI::Range(kMinGamma, kMaxGamma))
+      ->capture_default_str();
+  command->add_option("--saturation", options->adjust.saturation, "0..200 %: 0 grey, 100 as the picture is")
+      ->check(CLI::Range(kMinSaturation, kMaxSaturation))
+      ->capture_default_str();
+  command->add_option("--sharpen", options->adjust.sharpen, "0..200 %: an unsharp mask over 3 x 3 pixels")
+      ->check(CLI::Range(kMinSharpen, kMaxSharpen))
       ->capture_default_str();
   command->add_option("--metric", options->metric, "Colour distance: perceptual (CIELAB) or rgb")
       ->check(CLI::IsMember({"perceptual", "rgb"}))
@@ -130,7 +164,8 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
   command->footer(std::string("A picture of 256 x 192 pixels, or a whole multiple of it, is read pixel for pixel. "
                               "Animated GIFs and WebPs give their first frame, a TIFF its first picture. Pictures of "
                               "more than 40 million pixels are "
-                              "refused. Flash is always off.\n") +
+                              "refused. Flash is always off. The adjustments are made in the order brightness, "
+                              "contrast, gamma, saturation, sharpen, to the picture fitted to the screen.\n") +
                   kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunImport(*options, run); }; });
 }

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
+#include "cli/palette_option.h"
 #include "cli/png.h"
 #include "display/picture.h"
 
@@ -19,6 +20,7 @@ struct RenderOptions {
   int scale = 2;
   bool grid = false;
   int flashPhase = 0;
+  std::string palette = "editor";
 };
 
 PictureView ViewNamed(const std::string& name) {
@@ -32,7 +34,10 @@ PictureView ViewNamed(const std::string& name) {
 int RunRender(const RenderOptions& options, Run& run) {
   OutputPlan plan;
   PlanOutput(options.output, options.inputs.size(), plan);
-  const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase};
+  const ScreenPalette palette = PaletteOf(options.palette);
+  // The editor's colours are drawn by the editor's own renderer.
+  const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase,
+                               palette == EditorPalette() ? nullptr : &palette};
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
   for (const std::string& argument : options.inputs) writer.AddInput(argument);
@@ -71,6 +76,9 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
       ->add_option("--flash-phase", options->flashPhase,
                    "0 shows flashing cells as the editor does, 1 with ink and paper exchanged")
       ->check(CLI::Range(0, 1))
+      ->capture_default_str();
+  command->add_option("--palette", options->palette, std::string("The colours to draw in: ") + PaletteNamesHelp())
+      ->check(PaletteCheck())
       ->capture_default_str();
   command->footer(std::string("The PNG is a 4-bit palette image when the picture has 16 colours or fewer (a "
                               "screen's always has), 8-bit RGB otherwise. An entry that is not a screen (type C, "

@@ -13,6 +13,21 @@ ViewMode ModeOf(PictureView view) {
   }
 }
 
+// The colour view in a palette, each Spectrum pixel a square of scale x scale.
+void DrawInPalette(const ScreenImage& screen, ViewMode mode, const ScreenPalette& palette, int scale, Canvas& out) {
+  const std::uint8_t mask = ViewMask(mode);
+  for (int y = 0; y < 192; ++y) {
+    std::uint32_t* row = out.pixels.data() + std::size_t(y) * std::size_t(scale) * std::size_t(out.width);
+    for (int x = 0; x < 256; ++x) {
+      const std::uint8_t a = static_cast<std::uint8_t>(screen[AttributeOffset(x / 8, y / 8)] & mask);
+      const bool ink = (screen[PixelByteOffset(x, y)] & (0x80u >> (x & 7))) != 0;
+      const int colour = ink ? (a & 7) : ((a >> 3) & 7);
+      std::fill_n(row + x * scale, scale, 0xFF000000u | palette[std::size_t(PaletteIndex(colour, (a & 0x40) != 0))]);
+    }
+    for (int k = 1; k < scale; ++k) std::copy_n(row, out.width, row + std::size_t(k) * std::size_t(out.width));
+  }
+}
+
 }  // namespace
 
 void RenderPicture(const ScreenImage& screen, const PictureOptions& options, PictureWork& work, Canvas& out) {
@@ -32,6 +47,14 @@ void RenderPicture(const ScreenImage& screen, const PictureOptions& options, Pic
     }
     source = &work.shown;
     mode = ViewMode::Normal;
+  }
+  if (options.palette != nullptr && !bitmapView) {
+    out.width = 256 * scale;
+    out.height = 192 * scale;
+    out.pixels.resize(std::size_t(out.width) * out.height);
+    DrawInPalette(*source, mode, *options.palette, scale, out);
+    if (options.grid) DrawCellGrid(out, 8 * scale);
+    return;
   }
   RenderEditorViews(*source, mode, options.grid && scale == 2, -1, -1, work.bitmapView, work.colourView);
   const Canvas& view = bitmapView ? work.bitmapView : work.colourView;

@@ -5,6 +5,7 @@
 // Spectrum pixels as larger or smaller squares, with the grid scaled alike.
 #pragma once
 
+#include "display/palette.h"
 #include "display/render.h"
 #include "model/screen.h"
 
@@ -21,6 +22,8 @@ struct PictureOptions {
   bool grid = false;
   // 0 shows flashing cells as the editor does; 1 with ink and paper exchanged.
   int flashPhase = 0;
+  // The colours of the colour views; nullptr for the editor's.
+  const ScreenPalette* palette = nullptr;
 };
 
 // Buffers reused from one picture to the next, so a run over many screens

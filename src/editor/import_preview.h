@@ -1,12 +1,16 @@
-// What the import dialog offers and shows: the three choices (fit, dither,
-// bright rule) and the screens they make of one decoded picture. The
-// dialog asks for the screen of each choice it shows, and the import takes
-// the chosen one on OK; each choice's screen is converted once, however
-// often it is asked for.
+// What the import dialog offers and shows: its choices (fit, dither and its
+// strength, bright rule, metric, border colour, palette and the
+// adjustments) and the screens they make of one decoded picture. The
+// picture is fitted once for each fit mode, however large it is; every
+// other choice only converts the fitted 256 x 192 picture again, a matter
+// of milliseconds, so the dialog answers a slider within a frame. The
+// screens of the last choices are kept, so going back to one shows it
+// again without converting it.
 #pragma once
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/image_file.h"
@@ -15,16 +19,25 @@
 
 namespace kelmarin {
 
-// What the import dialog lets the user choose; the rest of ImportOptions
-// keeps its default (the perceptual metric, a black border).
+// The palettes the dialog offers, by their names on the command line.
+inline constexpr std::array<const char*, 3> kImportPaletteNames = {"editor", "preview", "emulator"};
+
+// What the import dialog lets the user choose.
 struct ImportChoices {
   ImportFit fit = ImportFit::Fit;
   ImportDither dither = ImportDither::None;
   ImportBright bright = ImportBright::PerCell;
+  ImportMetric metric = ImportMetric::Perceptual;
+  int border = 0;   // colour 0-7
+  int palette = 0;  // an index of kImportPaletteNames
+  int strength = 100;
+  ImportAdjustments adjust = {};
   bool operator==(const ImportChoices&) const = default;
 };
 
-ImportOptions ImportOptionsFor(const ImportChoices& choices);
+// The converter's options for the choices; false when a choice is none of
+// its kind's values.
+bool ImportOptionsFor(const ImportChoices& choices, ImportOptions& options);
 
 class ImportPreview {
  public:
@@ -34,27 +47,32 @@ class ImportPreview {
   const DecodedImage& Picture() const { return picture_; }
 
   // The screen the choices make of the picture, the very screen the
-  // converter makes for ImportOptionsFor(choices); kept until the preview
-  // ends. nullptr, with error saying why, when the picture cannot be
-  // converted (or a choice is none of its kind's values).
+  // converter makes for their options; valid until the next call. nullptr,
+  // with error saying why, when the picture cannot be converted (or a
+  // choice is none of its kind's values).
   const ScreenImage* ScreenFor(const ImportChoices& choices, std::string& error);
 
-  // How many screens have been converted so far.
+  // Fits the picture in every fit mode now, so that no later choice needs
+  // more than a conversion (the dialog calls it as it opens).
+  void FitEveryMode();
+
+  // How many screens have been converted so far, and how many times the
+  // picture has been fitted.
   int Conversions() const { return conversions_; }
+  int Fittings() const { return fittings_; }
 
  private:
-  // 3 fits x 3 dithers x 3 bright rules.
-  static constexpr std::size_t kChoiceCount = 27;
+  static constexpr std::size_t kKept = 64;
 
   const DecodedImage& picture_;
-  // The picture fitted for fitFor_, kept while only the dither or the
-  // bright rule changes.
+  // Per fit mode, the picture fitted inside a black border (empty until needed).
+  std::array<std::vector<std::uint32_t>, 3> fitted_;
   ImportWork work_;
-  bool fitted_ = false;
-  ImportFit fitFor_ = ImportFit::Fit;
-  std::array<bool, kChoiceCount> made_{};
-  std::vector<ScreenImage> screens_;
+  std::vector<std::uint32_t> bordered_;
+  // The screens of the last choices, the newest last.
+  std::vector<std::pair<ImportChoices, ScreenImage>> kept_;
   int conversions_ = 0;
+  int fittings_ = 0;
 };
 
 }  // namespace kelmarin

@@ -68,8 +68,29 @@ TEST(CliImport, TheOptionsReachTheImporter) {
     ImportOptions options;
   };
   const std::uint32_t blue = 0x00007F;
+  ImportOptions stucki, ordered4, adjusted, atkinson, sierra, jarvis;
+  stucki.dither = ImportDither::Stucki;
+  stucki.strength = 60;
+  ordered4.dither = ImportDither::Ordered4;
+  ordered4.palette = LevelPalette(215);
+  ordered4.border = 0xD70000;  // red, the border, in the palette
+  adjusted.adjust = {.brightness = 20, .contrast = -10, .gamma = 1.5, .saturation = 150, .sharpen = 50};
+  atkinson.dither = ImportDither::Atkinson;
+  sierra.dither = ImportDither::SierraLite;
+  jarvis.dither = ImportDither::Jarvis;
   const Case cases[] = {
       {{}, {}},
+      // Neutral values written out are no options at all.
+      {{"--brightness", "0", "--contrast", "0", "--gamma", "1", "--saturation", "100", "--sharpen", "0", "--strength",
+        "100", "--palette", "editor"},
+       {}},
+      {{"--dither", "stucki", "--strength", "60"}, stucki},
+      {{"--dither", "ordered4", "--palette", "emulator", "--border", "2"}, ordered4},
+      {{"--brightness", "20", "--contrast", "-10", "--gamma", "1.5", "--saturation", "150", "--sharpen", "50"},
+       adjusted},
+      {{"--dither", "atkinson"}, atkinson},
+      {{"--dither", "sierra-lite"}, sierra},
+      {{"--dither", "jarvis"}, jarvis},
       {{"--fit", "fill", "--dither", "ordered", "--metric", "rgb", "--bright", "off"},
        {ImportFit::Fill, ImportDither::Ordered, ImportMetric::Rgb, ImportBright::Off, 0}},
       {{"--fit", "stretch", "--dither", "diffusion", "--bright", "on"},
@@ -87,6 +108,39 @@ TEST(CliImport, TheOptionsReachTheImporter) {
     ScreenImage expected{};
     ASSERT_TRUE(ImportPicture(image.pixels.data(), image.width, image.height, c.options, work, expected, error));
     EXPECT_EQ(ToScreen(ReadBytes(dir.file("out.scr"))), expected) << ::testing::PrintToString(c.args);
+  }
+}
+
+// render --palette draws the screen in the palette's colours, and import
+// with the same palette gives the screen's colours back, in every palette.
+TEST(CliImport, AScreenRenderedInAPaletteComesBackInThatPalette) {
+  TempDir dir;
+  ScreenImage original = PatternScreen(4);
+  for (std::size_t i = 0; i < kAttributeSize; ++i) original[kAttributeStart + i] = std::uint8_t(i * 29 % 128);
+  WriteBytes(dir.file("s.scr"), ToBytes(original));
+  for (const char* name : {"editor", "preview", "emulator",
+                           "080808,000090,900000,900090,009000,009090,909000,909090,0000f8,f80000,f800f8,00f800,"
+                           "00f8f8,f8f800,f8f8f8"}) {
+    SCOPED_TRACE(name);
+    ScreenPalette palette{};
+    std::string error;
+    ASSERT_TRUE(ParsePalette(name, palette, error));
+    std::vector<std::uint32_t> colours;
+    ScreenColours(original, colours, palette);
+    const CliResult drawn =
+        RunCli({"render", dir.file("s.scr"), "-o", dir.file("s.png"), "--scale", "1", "--palette", name});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    DecodedImage png;
+    ASSERT_TRUE(DecodeImage(ReadBytes(dir.file("s.png")), 0, png, error)) << error;
+    EXPECT_EQ(png.pixels, colours);
+    for (const char* dither : {"none", "diffusion", "ordered"}) {
+      const CliResult back =
+          RunCli({"import", dir.file("s.png"), "-o", dir.file("back.scr"), "--palette", name, "--dither", dither});
+      ASSERT_EQ(back.status, 0) << back.err;
+      std::vector<std::uint32_t> again;
+      ScreenColours(ToScreen(ReadBytes(dir.file("back.scr"))), again, palette);
+      EXPECT_EQ(again, colours) << dither;
+    }
   }
 }
 
@@ -238,6 +292,12 @@ TEST(CliImport, UsageErrorsWriteNothing) {
       {"import", dir.file("p.png")},                                                // no -o
       {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--dither", "noise"},  // unknown value
       {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--border", "8"},
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--palette", "vivid"},
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--palette", "000000,111111"},
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--strength", "101"},
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--gamma", "0"},
+      {"import", dir.file("p.png"), "-o", dir.file("x.scr"), "--saturation", "-1"},
+      {"render", dir.file("taken"), "-o", dir.file("x.png"), "--palette", "vivid"},
       {"import", dir.file("p.png"), "-o", dir.file("x.png")},                     // no screen format
       {"import", "-", "-", "-o", dir.file("both")},                               // standard input twice
       {"import", dir.file("p.png"), dir.file("q.png"), "-o", dir.file("taken")},  // a file for several

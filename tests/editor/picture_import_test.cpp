@@ -85,6 +85,52 @@ TEST(ImportPreview, EachChoiceIsConvertedOnceAndIsTheConvertersScreen) {
   EXPECT_NE(*preview.ScreenFor(a, error), *preview.ScreenFor(c, error));
 }
 
+// However the other choices change, the picture is fitted once per fit
+// mode; the border painted on the kept fit is the border FitPicture gives,
+// in the palette chosen.
+TEST(ImportPreview, ThePictureIsFittedOncePerModeAndEveryOtherChoiceOnlyConverts) {
+  const Bytes png = RampPng(300, 100);
+  DecodedImage picture;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(png, 0, picture, error)) << error;
+  ImportPreview preview(picture);
+  std::vector<ImportChoices> asked;
+  for (int border : {0, 3, 6}) {
+    for (int palette : {0, 2}) {
+      ImportChoices c;
+      c.border = border;
+      c.palette = palette;
+      c.adjust.brightness = border * 5;
+      c.dither = palette == 0 ? ImportDither::None : ImportDither::Atkinson;
+      c.strength = 40 + border;
+      asked.push_back(c);
+    }
+  }
+  for (const ImportChoices& c : asked) {
+    ImportOptions options;
+    ASSERT_TRUE(ImportOptionsFor(c, options));
+    ImportWork work;
+    ScreenImage expected{};
+    ASSERT_TRUE(ImportPicture(picture.pixels.data(), picture.width, picture.height, options, work, expected, error));
+    const ScreenImage* screen = preview.ScreenFor(c, error);
+    ASSERT_NE(screen, nullptr) << error;
+    EXPECT_EQ(*screen, expected) << c.border << " " << c.palette;
+  }
+  EXPECT_EQ(preview.Fittings(), 1);
+  EXPECT_EQ(preview.Conversions(), int(asked.size()));
+  ImportChoices fill;
+  fill.fit = ImportFit::Fill;
+  ASSERT_NE(preview.ScreenFor(fill, error), nullptr);
+  ASSERT_NE(preview.ScreenFor(asked[0], error), nullptr);
+  EXPECT_EQ(preview.Fittings(), 2);
+  // A value out of its range is refused, with nothing converted.
+  for (ImportChoices bad : {ImportChoices{.border = 8}, ImportChoices{.palette = 3},
+                            ImportChoices{.dither = static_cast<ImportDither>(kImportDitherCount)}}) {
+    EXPECT_EQ(preview.ScreenFor(bad, error), nullptr);
+  }
+  EXPECT_EQ(preview.Conversions(), int(asked.size()) + 1);
+}
+
 TEST(ImportPreview, AChoiceThatCannotBeConvertedSaysWhy) {
   const DecodedImage empty;  // no pixels: nothing to fit
   ImportPreview preview(empty);

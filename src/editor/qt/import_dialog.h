@@ -1,6 +1,8 @@
-// The import dialog: the picture as it is, beside the screen the fit, dither
-// and bright choices make of it (drawn at the editor canvas's 2x by the
-// display library), the three choices, and OK and Cancel. The screen of each
+// The import dialog: the picture as it is, beside the screen the choices
+// make of it (drawn at the editor canvas's 2x by the display library, in the
+// palette it is matched in), the lists of fit, dither, bright rule, metric,
+// border colour and palette, sliders with their numbers for the dither's
+// strength and the adjustments, and OK and Cancel. The screen of each
 // choice shown comes from the editor's ImportPreview, which converts it; the
 // dialog only draws it.
 #pragma once
@@ -13,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QSlider;
 
 namespace kelmarin::qt {
 
@@ -30,11 +33,22 @@ class ImportDialog : public QDialog {
 
  private:
   void ShowPreview();
+  void ShowNumbers();
 
   ImportPreview& preview_;
   QComboBox* fit_ = nullptr;
   QComboBox* dither_ = nullptr;
   QComboBox* bright_ = nullptr;
+  QComboBox* metric_ = nullptr;
+  QComboBox* border_ = nullptr;
+  QComboBox* palette_ = nullptr;
+  QSlider* strength_ = nullptr;
+  QSlider* brightness_ = nullptr;
+  QSlider* contrast_ = nullptr;
+  QSlider* gamma_ = nullptr;
+  QSlider* saturation_ = nullptr;
+  QSlider* sharpen_ = nullptr;
+  ScreenPalette shownPalette_ = EditorPalette();
   QLabel* original_ = nullptr;
   QLabel* shown_ = nullptr;
   QLabel* failure_ = nullptr;

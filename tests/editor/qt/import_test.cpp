@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QSlider>
+#include <QTest>
 
 #include "editor/qt/import_dialog.h"
 #include "import/image_file.h"
@@ -28,7 +30,7 @@ bool WriteRampPng(const QString& path) {
 }
 
 // What the converter makes of the file for the options, read by the program's reader.
-ScreenImage Converted(const QString& path, ImportFit fit, ImportDither dither, ImportBright bright) {
+ScreenImage ConvertedWith(const QString& path, ImportOptions options) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray data = file.readAll();
@@ -37,14 +39,18 @@ ScreenImage Converted(const QString& path, ImportFit fit, ImportDither dither, I
   std::string error;
   ScreenImage screen{};
   ImportWork work;
-  ImportOptions options;
-  options.fit = fit;
-  options.dither = dither;
-  options.bright = bright;
   if (!DecodeImage(bytes, 0, picture, error) ||
       !ImportPicture(picture.pixels.data(), picture.width, picture.height, options, work, screen, error))
     return {};
   return screen;
+}
+
+ScreenImage Converted(const QString& path, ImportFit fit, ImportDither dither, ImportBright bright) {
+  ImportOptions options;
+  options.fit = fit;
+  options.dither = dither;
+  options.bright = bright;
+  return ConvertedWith(path, options);
 }
 
 void Choose(QComboBox* box, int value) {
@@ -99,7 +105,14 @@ class ImportTest : public QObject {
       QVERIFY(fit && dither && bright && original && preview && buttons);
       auto* form = dialog->findChild<QFormLayout*>();
       QVERIFY(form != nullptr);
-      for (QComboBox* box : {fit, dither, bright}) {
+      auto* metric = dialog->findChild<QComboBox*>(QStringLiteral("importMetric"));
+      auto* border = dialog->findChild<QComboBox*>(QStringLiteral("importBorder"));
+      auto* palette = dialog->findChild<QComboBox*>(QStringLiteral("importPalette"));
+      QVERIFY(metric && border && palette);
+      const std::pair<QComboBox*, int> counts[] = {{fit, 3},    {dither, kImportDitherCount},
+                                                   {bright, 3}, {metric, 2},
+                                                   {border, 8}, {palette, 3}};
+      for (const auto& [box, count] : counts) {
         QCOMPARE(RoleOf(box), QAccessible::ComboBox);
         // Named by its label as shown, not by the choice it holds.
         auto* label = qobject_cast<QLabel*>(form->labelForField(box));
@@ -107,7 +120,7 @@ class ImportTest : public QObject {
         QString name = Shown(label->text());
         name.chop(1);  // the colon
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), name);
-        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->count(), count);
       }
       QCOMPARE(RoleOf(original), QAccessible::Graphic);
       QCOMPARE(RoleOf(preview), QAccessible::Graphic);
@@ -172,6 +185,86 @@ class ImportTest : public QObject {
     QCOMPARE(f.editor().screens.current(), before);
     QCOMPARE(f.editor().importChoices.fit, ImportFit::Stretch);
     QCOMPARE(f.editor().document.CurrentFileName, std::string());
+  }
+
+  // The sliders move by keys as a user moves them, show their numbers, and
+  // the preview follows each step; the border, metric and palette lists
+  // reach the converter, and the screen is drawn in the palette chosen.
+  void slidersAndTheNewListsReachThePreviewAndOk() {
+    WindowFixture f;
+    QVERIFY(f.active());
+    bool checked = false;
+    ScreenImage previewed{};
+    const ModalAnswer import = ModalAnswer::Expect<qt::ImportDialog>([&](qt::ImportDialog* dialog) {
+      const CancelIfStillOpen guard{dialog};
+      auto* brightness = dialog->findChild<QSlider*>(QStringLiteral("importBrightness"));
+      auto* gamma = dialog->findChild<QSlider*>(QStringLiteral("importGamma"));
+      auto* strength = dialog->findChild<QSlider*>(QStringLiteral("importStrength"));
+      auto* brightnessValue = dialog->findChild<QLabel*>(QStringLiteral("importBrightnessValue"));
+      auto* gammaValue = dialog->findChild<QLabel*>(QStringLiteral("importGammaValue"));
+      auto* preview = dialog->findChild<QLabel*>(QStringLiteral("importPreview"));
+      QVERIFY(brightness && gamma && strength && brightnessValue && gammaValue && preview);
+      for (const char* name : {"importStrength", "importBrightness", "importContrast", "importGamma",
+                               "importSaturation", "importSharpen"}) {
+        auto* slider = dialog->findChild<QSlider*>(QString::fromLatin1(name));
+        QVERIFY(slider != nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(slider)->role(), QAccessible::Slider);
+        QVERIFY(!QAccessible::queryAccessibleInterface(slider)->text(QAccessible::Name).isEmpty());
+      }
+      QCOMPARE(brightnessValue->text(), QStringLiteral("0"));
+      QCOMPARE(gammaValue->text(), QStringLiteral("1.0"));
+      QVERIFY(!strength->isEnabled());  // no dither, nothing to strengthen
+      // Keys as a user presses them on the focused slider.
+      brightness->setFocus();
+      for (int i = 0; i < 3; ++i) QTest::keyClick(brightness, Qt::Key_Right);
+      QTest::keyClick(brightness, Qt::Key_PageUp);
+      const int raised = brightness->value();
+      QVERIFY(raised > 3);
+      QCOMPARE(brightnessValue->text(), QString::number(raised));
+      gamma->setFocus();
+      QTest::keyClick(gamma, Qt::Key_Right);
+      QCOMPARE(gammaValue->text(), QStringLiteral("1.1"));
+      Choose(dialog->findChild<QComboBox*>(QStringLiteral("importDither")), int(ImportDither::Stucki));
+      QVERIFY(strength->isEnabled());
+      strength->setFocus();
+      QTest::keyClick(strength, Qt::Key_PageDown);
+      Choose(dialog->findChild<QComboBox*>(QStringLiteral("importBorder")), 2);
+      Choose(dialog->findChild<QComboBox*>(QStringLiteral("importMetric")), int(ImportMetric::Rgb));
+      Choose(dialog->findChild<QComboBox*>(QStringLiteral("importPalette")), 2);
+
+      ImportOptions options;
+      options.dither = ImportDither::Stucki;
+      options.metric = ImportMetric::Rgb;
+      options.palette = LevelPalette(kEmulatorNormalLevel);
+      options.border = 0xD70000;
+      options.strength = strength->value();
+      options.adjust.brightness = raised;
+      options.adjust.gamma = 1.1;
+      QVERIFY(options.strength < 100);
+      previewed = dialog->PreviewScreen();
+      QCOMPARE(previewed, ConvertedWith(png_, options));
+      // The preview shows the emulator's colours: its pixels at the canvas's 2x.
+      PictureWork work;
+      Canvas expected;
+      PictureOptions shownAs;
+      shownAs.palette = &options.palette;
+      RenderPicture(previewed, shownAs, work, expected);
+      const QImage shown = Shown(preview);
+      QCOMPARE(shown.size(), QSize(512, 384));
+      for (int y = 0; y < 384; y += 7)
+        for (int x = 0; x < 512; x += 5) QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, expected.at(x, y) & 0xFFFFFFu);
+      checked = true;
+      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("importButtons"));
+      QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QVERIFY(DropFiles(f.control("ColourCanvas"), {png_}));
+    QTRY_VERIFY(import.answered());
+    QVERIFY(checked);
+    QCOMPARE(f.editor().screens.current(), previewed);
+    QCOMPARE(f.editor().importChoices.dither, ImportDither::Stucki);
+    QCOMPARE(f.editor().importChoices.palette, 2);
+    QCOMPARE(f.editor().importChoices.border, 2);
+    QVERIFY(f.editor().importChoices.adjust.brightness > 3);
   }
 
   void aChoiceShownAgainIsNotConvertedAgain() {
