@@ -83,7 +83,7 @@ expect "kelmarin-cli trd get disk.trd -o out/ plain.scr:" ""
 # Option values: lists and ranges from the help; a file name where there is none.
 expect "kelmarin-cli convert plain.scr --to " "hobeta scr "
 expect "kelmarin-cli render --scale " "1 2 3 4 "
-expect "kelmarin-cli import p.png --dither " "diffusion none ordered "
+expect "kelmarin-cli import p.png --dither " "atkinson diffusion jarvis none ordered ordered4 sierra-lite stucki "
 expect "kelmarin-cli render -o " ""
 expect "kelmarin-cli render --qu" "--quiet "
 expect "kelmarin-cli scl a" "add "
