@@ -87,13 +87,14 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   for (const std::string& selector : options.entries) {
     int index = -1;
     std::string why;
-    if (FindTrdEntry(archive.entries, selector, index, why)) chosen.push_back(index);
+    if (FindArchiveEntry(archive, selector, index, why)) chosen.push_back(index);
     else run.Fail(options.image + ":" + selector, why);
   }
   if (options.screens) {
     const std::size_t named = chosen.size();
     for (std::size_t i = 0; i < archive.entries.size(); ++i)
-      if (IsScreenEntry(archive.entries[i])) chosen.push_back(int(i));
+      if (IsScreenEntry(archive.entries[i]) || (archive.isTape() && ListedAsScreen(archive.entries[i])))
+        chosen.push_back(int(i));
     if (chosen.size() == named) run.Fail(options.image, "holds no entry of 6912 bytes");
   }
   if (chosen.empty()) return run.Status();
@@ -125,13 +126,14 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
 
 // Locks the image for a change and reads it; false after reporting why not.
 // Another writer's change is waited for and then read, never written over.
-bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& image, Run& run) {
+bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& image, Run& run,
+                      ArchiveKind kind = ArchiveKind::Trd) {
   std::string error;
   if (update.Begin(path) == FileUpdate::Start::Busy) {
     run.Fail(path, kFileBusy);
     return false;
   }
-  if (!LoadArchive(path, ArchiveKind::Trd, image, error)) {
+  if (!LoadArchive(path, kind, image, error)) {
     run.Fail(path, error);
     return false;
   }
@@ -139,13 +141,14 @@ bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& 
   return true;
 }
 
-int RunPut(const PutOptions& options, Run& run) {
+int RunPut(const PutOptions& options, Run& run, ArchiveKind kind = ArchiveKind::Trd) {
   if (options.pairs.size() % 2 != 0)
-    throw UsageError("trd put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
+    throw UsageError(std::string(kind == ArchiveKind::Tape ? "tape" : "trd") + " put takes pairs of ENTRY and SCREEN; " +
+                     options.pairs.back() + " has no screen");
   FileUpdate update;
   ArchiveFile image;
   std::string error;
-  if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
+  if (!BeginImageUpdate(options.image, update, image, run, kind)) return run.Status();
   // Every pair goes into the copy in memory; the image is written once. An
   // entry named again, by its name or its index, is refused as a file
   // written twice is: the later screen would silently replace the earlier.
@@ -155,7 +158,7 @@ int RunPut(const PutOptions& options, Run& run) {
     const std::string& entry = options.pairs[i];
     const std::string& screenArgument = options.pairs[i + 1];
     int index = -1;
-    if (!FindTrdEntry(image.entries, entry, index, error)) {
+    if (!FindArchiveEntry(image, entry, index, error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
@@ -178,7 +181,9 @@ int RunPut(const PutOptions& options, Run& run) {
   }
   if (put == 0) return run.Status();
   const WriteResult written = update.Replace({image.bytes});
-  if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + "; no screen was put into it");
+  // Renamed into place with its folder not synced, the image holds the screens.
+  const char* unchanged = written.stage == WriteStage::Folder ? "" : "; no screen was put into it";
+  if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + unchanged);
   return run.Status();
 }
 
@@ -199,6 +204,7 @@ void CheckCatalogueName(const std::string& name) {
 // The name a screen is added under: the file's name without its extension,
 // or the name of the entry it was taken from.
 std::string CatalogueNameFor(const ScreenInput& input) {
+  if (input.kind == SourceKind::TapeEntry) return input.entryName;
   if (input.kind == SourceKind::TrdEntry || input.kind == SourceKind::SclEntry) return TrdEntryNameBytes(input.entry);
   if (input.fromStandardInput) return input.ownName;
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
@@ -326,6 +332,23 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
                                  "file of that name exists.\n") +
                      ScreenInputHelp() + "\n" + kExitStatusHelp);
   addCommand->callback([&action, add] { action = [add](Run& run) { return RunAdd(*add, run); }; });
+}
+
+void AddTapeGetPutCommands(CLI::App& tape, CommandAction& action) {
+  AddGetCommand(tape, action, ArchiveKind::Tape);
+  auto put = std::make_shared<PutOptions>();
+  CLI::App* command = tape.add_subcommand(
+      "put", "Write screens into entries, as the editor's Save does: the first 6912 bytes of each and its check byte");
+  command->add_option("TAPE", put->image, "The TAP or TZX file")->required();
+  command
+      ->add_option("ENTRY SCREEN", put->pairs,
+                   "One or more pairs: the entry (its name or #N; it holds 6912 bytes or more) and the screen to "
+                   "write into it (- reads standard input)")
+      ->required();
+  command->footer(std::string("The tape is written once, after every pair has gone into it; every other byte of "
+                              "it stays as it was. A pair that fails is reported and the others are still put.\n") +
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+  command->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run, ArchiveKind::Tape); }; });
 }
 
 void AddSclCommand(CLI::App& app, CommandAction& action) {

@@ -16,6 +16,7 @@
 #include "cli/trd_addition.h"
 #include "import/image_fixtures.h"
 #include "support/fault_injection.h"
+#include "support/tape_fixture.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
 #include "trd/disk.h"
@@ -54,7 +55,8 @@ const std::vector<CliPath>& CliPaths() {
       {"apply --in-place of a plain file", {"apply", "invert", "@/in.scr", "--in-place"}, "in.scr"},
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
       {"apply --in-place of a disk-image entry", {"apply", "invert", "@/disk.trd:pic", "--in-place"}, "disk.trd", true},
-      {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", true},
+      {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", true, false, "; no screen was put"},
+      {"tape add", {"tape", "add", "@/tape.tap", "@/two.scr"}, "tape.tap", false, false, "; no screen was added"},
       {"trd add",
        {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
        "disk.trd",
@@ -81,6 +83,10 @@ void Prepare(const TempDir& dir) {
   WriteBytes(dir.file("out.$c"), Bytes(96, 0xAB));
   WriteBytes(dir.file("out.png"), Bytes(4000, 0xCD));
   WriteBytes(dir.file("disk.trd"), testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 23)));
+  Bytes tape;
+  test::AppendTapBlock(tape, test::BlockData(0, test::HeaderPayload(3, "pic", kScreenSize, 16384)));
+  test::AppendTapBlock(tape, test::BlockData(0xFF, PatternBytes(kScreenSize, 26)));
+  WriteBytes(dir.file("tape.tap"), tape);
 }
 
 int RunCli(const CliPath& path, const TempDir& dir) {
@@ -174,7 +180,7 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
         } else if (fresh) {
           EXPECT_TRUE(Contains(outcome.report, "was written, but its folder could not be synced"))
               << context << ": " << outcome.report;
-          EXPECT_FALSE(Contains(outcome.report, "no screen was added")) << context;
+          EXPECT_FALSE(Contains(outcome.report, "no screen was")) << context;
         } else {
           EXPECT_TRUE(Contains(outcome.report, "cannot be written: ")) << context << ": " << outcome.report;
           EXPECT_TRUE(Contains(outcome.report, path.unchanged)) << context << ": " << outcome.report;
