@@ -14,10 +14,12 @@ kelmarin_run_packages=(
 # What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,
 # package.sh): clang and its sanitizer and fuzzer runtimes, GoogleTest and
 # Google Benchmark, an X server with a window manager and the tools that
-# drive it, and the tools that make and check the package.
+# drive it, the tools that make and check the package, and an emulator with
+# a free ROM and the tape library the tape tests check against.
 kelmarin_test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
   xvfb xauth xdotool openbox x11-utils
+  fuse-emulator-sdl opense-basic libspectrum-dev
   help2man dpkg-dev file
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )
