@@ -72,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadEntryScreen(changed, entry) == screen, "the entry reads back as the screen put");
     std::size_t changedOutside = 0;
     for (std::size_t at = 0; at < size; ++at)
-      if (changed[at] != bytes[at] && (at < entry.dataOffset || at >= entry.dataOffset + kScreenSize))
-        ++changedOutside;
+      if (changed[at] != bytes[at] && (at < entry.dataOffset || at >= entry.dataOffset + kScreenSize)) ++changedOutside;
     FUZZ_CHECK(changedOutside <= 1, "only the payload and the check byte change");
     ContainerListing again;
     TapeContainer().List(changed, ListScope::Catalogue, again, error);

@@ -32,8 +32,8 @@ struct MegabyteTape {
       bytes.insert(bytes.end(), file.begin(), file.end());
       ++files;
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ~MegabyteTape() { std::filesystem::remove(path); }
 };

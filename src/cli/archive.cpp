@@ -143,8 +143,8 @@ bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& 
 
 int RunPut(const PutOptions& options, Run& run, ArchiveKind kind = ArchiveKind::Trd) {
   if (options.pairs.size() % 2 != 0)
-    throw UsageError(std::string(kind == ArchiveKind::Tape ? "tape" : "trd") + " put takes pairs of ENTRY and SCREEN; " +
-                     options.pairs.back() + " has no screen");
+    throw UsageError(std::string(kind == ArchiveKind::Tape ? "tape" : "trd") +
+                     " put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
   FileUpdate update;
   ArchiveFile image;
   std::string error;

@@ -37,7 +37,8 @@ std::string EntryOwnName(const ArchiveFile& archive, int index) {
     const std::string name(TrimTrailingBlanks(ContainerEntryName(archive.listing.entries[index])));
     bool shared = false;
     for (std::size_t i = 0; i < archive.listing.entries.size(); ++i)
-      shared = shared || (int(i) != index && TrimTrailingBlanks(ContainerEntryName(archive.listing.entries[i])) == name);
+      shared =
+          shared || (int(i) != index && TrimTrailingBlanks(ContainerEntryName(archive.listing.entries[i])) == name);
     return SafeFileName(shared || name.empty() ? name + "#" + std::to_string(index) : name);
   }
   const TrdCatalogueEntry& entry = archive.entries[index];

@@ -34,9 +34,9 @@ void DescribeTape(const std::string& file, std::span<const std::uint8_t> bytes, 
   for (std::size_t i = 0; i < walk.blocks.size(); ++i) {
     const TapeBlock& b = walk.blocks[i];
     const bool checked = b.holdsBytes && b.dataLength >= 2;
-    text << "    " << std::setw(3) << i << "  " << std::setw(6) << b.offset << "  " << IdText(b.id) << "  "
-         << std::left << std::setw(17) << TapeBlockName(b.id) << std::right << "  " << std::setw(5) << b.size << "  "
-         << std::setw(4) << (b.holdsBytes ? std::to_string(b.dataLength) : "") << "  "
+    text << "    " << std::setw(3) << i << "  " << std::setw(6) << b.offset << "  " << IdText(b.id) << "  " << std::left
+         << std::setw(17) << TapeBlockName(b.id) << std::right << "  " << std::setw(5) << b.size << "  " << std::setw(4)
+         << (b.holdsBytes ? std::to_string(b.dataLength) : "") << "  "
          << (checked ? IdText(bytes[b.dataOffset + b.dataLength - 1]) : "") << '\n';
     if (!wantJson) continue;
     Json block;

@@ -175,9 +175,9 @@ void ListTapeFile(Editor& editor, Toolkit& toolkit, bool screensOnly) {
     editor.trdListEntries[row] = entry.fields;
     listing.dataOffsets[row] = static_cast<std::int32_t>(entry.dataOffset);
     listing.indexes[row] = static_cast<int>(i);
-    toolkit.AddListRow(ControlId::TrdList, {entry.name, TypeText(entry.fields), std::to_string(entry.fields.start),
-                                            std::to_string(entry.fields.length), std::string(),
-                                            std::to_string(entry.blockNumber)});
+    toolkit.AddListRow(ControlId::TrdList,
+                       {entry.name, TypeText(entry.fields), std::to_string(entry.fields.start),
+                        std::to_string(entry.fields.length), std::string(), std::to_string(entry.blockNumber)});
   }
   if (!walk.complete()) toolkit.ShowMessage("Warning", std::string(kTapeCutShort) + "\n" + path + "\n" + walk.problem);
 }
@@ -358,8 +358,8 @@ void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
   editor.screens.current() = editor.TrdBuffer;
   toolkit.ShowTab(kImageTab);
   editor.document.sourceKind = editor.TrdPreviewEntry.inTape()  ? SourceKind::TapeEntry
-                                : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
-                                                                 : SourceKind::TrdEntry;
+                               : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
+                                                                : SourceKind::TrdEntry;
   editor.document.TrdSourceEntry = editor.TrdPreviewEntry;
   editor.trdSourceCatalogueEntry = editor.trdPreviewCatalogueEntry;
   RenderScreenViews(editor, toolkit, -1, -1);

@@ -68,14 +68,14 @@ bool WalkTap(std::span<const std::uint8_t> bytes, TapeWalk& walk) {
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (bytes.size() - at < 2)
-      return Fail(walk, at, "the file ends inside the length of block " + std::to_string(walk.blocks.size()) +
-                                " at offset " + std::to_string(at));
+      return Fail(walk, at,
+                  "the file ends inside the length of block " + std::to_string(walk.blocks.size()) + " at offset " +
+                      std::to_string(at));
     const std::size_t length = Little(bytes, at, 2);
     if (bytes.size() - at - 2 < length)
       return Fail(walk, at,
                   "block " + std::to_string(walk.blocks.size()) + " at offset " + std::to_string(at) + " claims " +
-                      std::to_string(length) + " bytes; the file ends after " +
-                      std::to_string(bytes.size() - at - 2));
+                      std::to_string(length) + " bytes; the file ends after " + std::to_string(bytes.size() - at - 2));
     TapeBlock block;
     block.offset = at;
     block.size = 2 + length;
@@ -97,8 +97,8 @@ bool WalkTzx(std::span<const std::uint8_t> bytes, TapeWalk& walk) {
   while (at < bytes.size()) {
     const std::uint8_t id = bytes[at];
     const TzxLayout layout = LayoutOf(id);
-    const std::string where = "block " + std::to_string(walk.blocks.size()) + " (" + HexByte(id) + ") at offset " +
-                              std::to_string(at);
+    const std::string where =
+        "block " + std::to_string(walk.blocks.size()) + " (" + HexByte(id) + ") at offset " + std::to_string(at);
     const std::size_t body = at + 1;
     const std::size_t left = bytes.size() - body;
     if (left < layout.fixed) return Fail(walk, at, where + ": the file ends inside its fields");
@@ -177,35 +177,16 @@ std::string_view TapeBlockName(std::uint8_t id) {
     std::string_view name;
   };
   static constexpr std::array<Name, 29> kNames{{
-      {0x10, "standard data"},
-      {0x11, "turbo data"},
-      {0x12, "pure tone"},
-      {0x13, "pulse sequence"},
-      {0x14, "pure data"},
-      {0x15, "direct recording"},
-      {0x16, "C64 ROM data"},
-      {0x17, "C64 turbo data"},
-      {0x18, "CSW recording"},
-      {0x19, "generalized data"},
-      {0x20, "pause"},
-      {0x21, "group start"},
-      {0x22, "group end"},
-      {0x23, "jump"},
-      {0x24, "loop start"},
-      {0x25, "loop end"},
-      {0x26, "call sequence"},
-      {0x27, "return"},
-      {0x28, "select block"},
-      {0x2A, "stop if 48K"},
-      {0x2B, "signal level"},
-      {0x30, "text description"},
-      {0x31, "message"},
-      {0x32, "archive info"},
-      {0x33, "hardware type"},
-      {0x34, "emulation info"},
-      {0x35, "custom info"},
-      {0x40, "snapshot"},
-      {0x5A, "glue"},
+      {0x10, "standard data"},    {0x11, "turbo data"},     {0x12, "pure tone"},
+      {0x13, "pulse sequence"},   {0x14, "pure data"},      {0x15, "direct recording"},
+      {0x16, "C64 ROM data"},     {0x17, "C64 turbo data"}, {0x18, "CSW recording"},
+      {0x19, "generalized data"}, {0x20, "pause"},          {0x21, "group start"},
+      {0x22, "group end"},        {0x23, "jump"},           {0x24, "loop start"},
+      {0x25, "loop end"},         {0x26, "call sequence"},  {0x27, "return"},
+      {0x28, "select block"},     {0x2A, "stop if 48K"},    {0x2B, "signal level"},
+      {0x30, "text description"}, {0x31, "message"},        {0x32, "archive info"},
+      {0x33, "hardware type"},    {0x34, "emulation info"}, {0x35, "custom info"},
+      {0x40, "snapshot"},         {0x5A, "glue"},
   }};
   for (const Name& name : kNames)
     if (name.id == id) return name.name;

@@ -222,8 +222,7 @@ std::vector<std::uint8_t> TapScreenLoader(std::string_view name) {
   // 10 LOAD ""SCREEN$: PAUSE 0 -- tokens LOAD (0xEF), SCREEN$ (0xAA), PAUSE
   // (0xF2); a number in a line is its digits and then 0x0E and its five-byte
   // form (0 as the small integer 0).
-  static constexpr std::array<std::uint8_t, 14> kLine{0xEF, '"', '"', 0xAA, ':', 0xF2, '0',
-                                                      0x0E, 0,   0,   0,    0,   0,    0x0D};
+  static constexpr std::array<std::uint8_t, 14> kLine{0xEF, '"', '"', 0xAA, ':', 0xF2, '0', 0x0E, 0, 0, 0, 0, 0, 0x0D};
   std::vector<std::uint8_t> program{0, kLoaderLine, kLine.size() & 0xFF, kLine.size() >> 8};
   program.insert(program.end(), kLine.begin(), kLine.end());
   std::vector<std::uint8_t> out;

@@ -28,7 +28,8 @@ std::vector<std::size_t> ChangedOutside(const Bytes& a, const Bytes& b,
                                         const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-    const bool inside = std::any_of(ranges.begin(), ranges.end(), [i](const auto& r) { return i >= r.first && i < r.second; });
+    const bool inside =
+        std::any_of(ranges.begin(), ranges.end(), [i](const auto& r) { return i >= r.first && i < r.second; });
     if (a[i] != b[i] && !inside) at.push_back(i);
   }
   return at;
@@ -104,10 +105,10 @@ TEST(CliTape, PutWritesSeveralScreensOnceAndKeepsEveryOtherByte) {
   EXPECT_EQ(ReadEntryScreen(after, listing.entries[2]), PatternScreen(9));
   // The two payloads and their check bytes changed, nothing else; the wrong
   // check byte is right now.
-  const std::vector<std::size_t> outside = ChangedOutside(
-      before, after,
-      {{listing.entries[1].dataOffset, listing.entries[1].dataEnd + 1},
-       {listing.entries[2].dataOffset, listing.entries[2].dataEnd + 1}});
+  const std::vector<std::size_t> outside =
+      ChangedOutside(before, after,
+                     {{listing.entries[1].dataOffset, listing.entries[1].dataEnd + 1},
+                      {listing.entries[2].dataOffset, listing.entries[2].dataEnd + 1}});
   EXPECT_TRUE(outside.empty()) << outside.size() << " bytes changed outside, the first at " << outside.front();
   EXPECT_EQ(TapeContainer().Check(after).size(), 1u);
 

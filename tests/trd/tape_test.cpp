@@ -61,17 +61,18 @@ std::vector<std::size_t> Differences(const TapeBytes& a, const TapeBytes& b) {
 
 TEST(TapeWalk, SkipsEveryBlockByItsLengthsSoOneUnknownBlockCostsOnlyItself) {
   TapeBytes tzx = test::TzxStart();
-  test::AppendTzxRaw(tzx, 0x30, {3, 'a', 'b', 'c'});                // text
-  test::AppendTzxWithLength(tzx, 0x18, 40);                         // CSW recording
-  test::AppendTzxRaw(tzx, 0x26, {2, 0, 1, 0, 0xFF, 0xFF});          // call sequence of two
-  test::AppendTzxRaw(tzx, 0x27, {});                                // return
-  test::AppendTzxWithLength(tzx, 0x7E, 5);                          // an id nobody knows
+  test::AppendTzxRaw(tzx, 0x30, {3, 'a', 'b', 'c'});                           // text
+  test::AppendTzxWithLength(tzx, 0x18, 40);                                    // CSW recording
+  test::AppendTzxRaw(tzx, 0x26, {2, 0, 1, 0, 0xFF, 0xFF});                     // call sequence of two
+  test::AppendTzxRaw(tzx, 0x27, {});                                           // return
+  test::AppendTzxWithLength(tzx, 0x7E, 5);                                     // an id nobody knows
   test::AppendTzxRaw(tzx, 0x5A, {'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20});  // glue
-  test::AppendTzxRaw(tzx, 0x13, {2, 1, 0, 2, 0});                   // two pulses
-  test::AppendTzxRaw(tzx, 0x12, {1, 2, 3, 4});                      // pure tone
+  test::AppendTzxRaw(tzx, 0x13, {2, 1, 0, 2, 0});                              // two pulses
+  test::AppendTzxRaw(tzx, 0x12, {1, 2, 3, 4});                                 // pure tone
   test::AppendTzxTurbo(tzx, test::BlockData(0xFF, Screen(1)));
-  const std::vector<std::pair<std::uint8_t, std::size_t>> expected{
-      {0x30, 5}, {0x18, 45}, {0x26, 7}, {0x27, 1}, {0x7E, 10}, {0x5A, 10}, {0x13, 6}, {0x12, 5}, {0x11, 19 + 6914}};
+  const std::vector<std::pair<std::uint8_t, std::size_t>> expected{{0x30, 5}, {0x18, 45}, {0x26, 7},
+                                                                   {0x27, 1}, {0x7E, 10}, {0x5A, 10},
+                                                                   {0x13, 6}, {0x12, 5},  {0x11, 19 + 6914}};
 
   TapeWalk walk;
   ASSERT_TRUE(WalkTape(tzx, RecogniseTape(tzx, tzx.size()), walk)) << walk.problem;
@@ -120,8 +121,8 @@ TEST(TapeWalk, ACutShortFileListsTheWholeBlocksAndSaysWhereItEnds) {
     std::string said;
   };
   const std::vector<Case> cases{
-      {"TAP cut inside a block's data", TapeBytes(tap.begin(), tap.end() - 100), TapeFormat::Tap, 3,
-       secondAt + 21, "offset " + std::to_string(secondAt + 21)},
+      {"TAP cut inside a block's data", TapeBytes(tap.begin(), tap.end() - 100), TapeFormat::Tap, 3, secondAt + 21,
+       "offset " + std::to_string(secondAt + 21)},
       {"TAP cut inside a length word", TapeBytes(tap.begin(), tap.begin() + long(secondAt) + 1), TapeFormat::Tap, 2,
        secondAt, "inside the length"},
       {"TZX cut inside a turbo block's fields", TapeBytes(tzx.begin(), tzx.begin() + long(tzxSecondAt) + 10),
@@ -174,10 +175,10 @@ TEST(TapeEntries, FilesHeaderlessBlocksAndScreenInfoInTapeOrder) {
     std::uint16_t length;
     int block;
   };
-  const std::vector<Row> expected{{"loader", 'C', 16384, 40, 1},    {"prog", 'B', 10, 30, 3},
-                                  {"nums", 'N', 0x8100, 12, 5},     {"chars", 'S', 0x8200, 8, 7},
-                                  {"10", 0, 0, 6912, 10},           {"11", 0, 0, 6912, 11},
-                                  {"ten chars!", 'C', 16384, 6912, 13}};
+  const std::vector<Row> expected{
+      {"loader", 'C', 16384, 40, 1},       {"prog", 'B', 10, 30, 3}, {"nums", 'N', 0x8100, 12, 5},
+      {"chars", 'S', 0x8200, 8, 7},        {"10", 0, 0, 6912, 10},   {"11", 0, 0, 6912, 11},
+      {"ten chars!", 'C', 16384, 6912, 13}};
   ASSERT_EQ(listing.entries.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -211,8 +212,8 @@ TEST(TapeEntries, NamesReachEntriesAsTheyDoOnADisk) {
     std::string selector;
     int index;  // -1: refused
   };
-  const std::vector<Case> cases{{"pic", 0}, {"#1", 1}, {"#hash", -1}, {"#2", 2}, {"bad\x01", -1},
-                                {"#3", 3},  {"#4", -1}, {"pic ", -1}, {"", -1},  {"#x", -1}};
+  const std::vector<Case> cases{{"pic", 0}, {"#1", 1},  {"#hash", -1}, {"#2", 2}, {"bad\x01", -1},
+                                {"#3", 3},  {"#4", -1}, {"pic ", -1},  {"", -1},  {"#x", -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selector);
     int index = -1;
@@ -316,8 +317,7 @@ TEST(TapeRecognise, ByTheTzxSignatureOrATapFilesOwnBlocks) {
       {"a TAP file beginning with a header, only its probe seen", TapeBytes(tap.begin(), tap.begin() + 2304),
        tap.size(), TapeFormat::Tap},
       {"a headerless TAP file seen whole", headerless, headerless.size(), TapeFormat::Tap},
-      {"a headerless TAP file with a wrong check", headerlessWrongCheck, headerlessWrongCheck.size(),
-       TapeFormat::None},
+      {"a headerless TAP file with a wrong check", headerlessWrongCheck, headerlessWrongCheck.size(), TapeFormat::None},
       {"a headerless TAP file's probe", TapeBytes(headerless.begin(), headerless.begin() + 2304), headerless.size(),
        TapeFormat::None},
       {"a screen file", screen, screen.size(), TapeFormat::None},
@@ -354,8 +354,7 @@ TEST(TapeMake, ANewFileAndItsLoaderListAsTheyAreMeant) {
     // 10 LOAD ""SCREEN$: PAUSE 0, as the ROM stores a line.
     const ContainerEntry& loader = listing.entries[0];
     const TapeBytes program(bytes->begin() + long(loader.dataOffset), bytes->begin() + long(loader.dataEnd));
-    const TapeBytes line{0,    10, 14, 0, 0xEF, '"', '"', 0xAA, ':', 0xF2, '0', 0x0E, 0, 0,
-                         0,    0,  0,  0x0D};
+    const TapeBytes line{0, 10, 14, 0, 0xEF, '"', '"', 0xAA, ':', 0xF2, '0', 0x0E, 0, 0, 0, 0, 0, 0x0D};
     EXPECT_EQ(program, line);
   }
 }
