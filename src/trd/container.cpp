@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "model/bytes.h"
 
@@ -36,21 +35,7 @@ bool FindContainerEntry(std::span<const ContainerEntry> entries, std::string_vie
     error = "no entry named";
     return false;
   }
-  if (selector.front() == '#') {
-    const std::string_view digits = selector.substr(1);
-    unsigned number = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      error = "\"" + std::string(selector) + "\" is not an entry index (#0, #1, ...)";
-      return false;
-    }
-    if (number >= entries.size()) {
-      error = "there is no entry #" + std::string(digits) + "; it holds " + std::to_string(entries.size());
-      return false;
-    }
-    index = static_cast<int>(number);
-    return true;
-  }
+  if (selector.front() == '#') return ParseEntryIndex(selector, entries.size(), "it", index, error);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string name = ContainerEntryName(entries[i]);
     const std::string_view trimmed = TrimTrailingBlanks(name);
