@@ -63,7 +63,8 @@ bool ParseEntryIndex(std::string_view selector, std::size_t count, std::string_v
     return false;
   }
   if (number >= count) {
-    error = "there is no entry #" + std::string(digits) + "; " + std::string(holder) + " holds " + std::to_string(count);
+    error =
+        "there is no entry #" + std::string(digits) + "; " + std::string(holder) + " holds " + std::to_string(count);
     return false;
   }
   index = static_cast<int>(number);
