@@ -35,18 +35,22 @@ TzxLayout LayoutOf(std::uint8_t id) {
     case 0x13: return {1, 0, 1, 2};
     case 0x14: return {10, 7, 3};
     case 0x15: return {8, 5, 3};
-    case 0x20: return {2};
-    case 0x21: return {1, 0, 1};
-    case 0x22: return {0};
-    case 0x23: return {2};
-    case 0x24: return {2};
-    case 0x25: return {0};
+    case 0x20:  // pause
+    case 0x23:  // jump
+    case 0x24:  // loop start
+      return {2};
+    case 0x22:  // group end
+    case 0x25:  // loop end
+    case 0x27:  // return
+      return {0};
+    case 0x21:  // group start
+    case 0x30:  // text description
+      return {1, 0, 1};
     case 0x26: return {2, 0, 2, 2};
-    case 0x27: return {0};
-    case 0x28: return {2, 0, 2};
-    case 0x30: return {1, 0, 1};
+    case 0x28:  // select block
+    case 0x32:  // archive info
+      return {2, 0, 2};
     case 0x31: return {2, 1, 1};
-    case 0x32: return {2, 0, 2};
     case 0x33: return {1, 0, 1, 3};
     case 0x34: return {8};
     case 0x35: return {20, 16, 4};
