@@ -93,9 +93,9 @@ class TapeFileContainer final : public Container {
       return false;
     }
     const TapeBlock& block = walk.blocks[static_cast<std::size_t>(entry.blockNumber)];
-    const bool xor_ = block.id != kTzxCustomInfo && ChecksByXor(bytes, block);
+    const bool checkByXor = block.id != kTzxCustomInfo && ChecksByXor(bytes, block);
     std::copy(screen.begin(), screen.end(), bytes.begin() + static_cast<std::ptrdiff_t>(entry.dataOffset));
-    if (xor_) {
+    if (checkByXor) {
       std::uint8_t& check = bytes[block.dataOffset + block.dataLength - 1];
       check = 0;
       check = block.Parity(bytes);
