@@ -16,6 +16,7 @@
 #include "support/fresh_editor.h"
 #include "support/fuzz.h"
 #include "support/seeds.h"
+#include "support/tape_fixture.h"
 #include "support/temp_dir.h"
 #include "trd/container.h"
 #include "trd/disk.h"
@@ -59,11 +60,11 @@ int Coordinate(Input& input, int extent) {
   }
 }
 
-// The file a drop brings: a plain screen, a Hobeta file, a small disk image
-// or SCL archive (their bytes patched by the script), a file of another
+// The file a drop brings: a plain screen, a Hobeta file, a small disk image,
+// SCL archive or tape (their bytes patched by the script), a file of another
 // size, or nothing.
 std::string MakeDroppedFile(Input& input, const Files& files) {
-  const int kind = input.pick(6);
+  const int kind = input.pick(7);
   const ScreenImage screen = SeedScreen(input.u8());
   switch (kind) {
     case 0: PutFile(files.plain, ScreenBytes(screen)); return files.plain;
@@ -91,6 +92,15 @@ std::string MakeDroppedFile(Input& input, const Files& files) {
       }
       if (input.flag()) archive.resize(input.u16() % (archive.size() + 1));
       PutFile(files.archive, archive);
+      return files.archive;
+    }
+    case 5: {
+      Bytes tape;
+      test::AppendTapBlock(tape, test::BlockData(0, test::HeaderPayload(3, "drop", kScreenSize, 16384)));
+      test::AppendTapBlock(tape, test::BlockData(0xFF, screen));
+      for (int n = input.pick(4); n > 0; --n) tape[input.u16() % tape.size()] = input.u8();
+      if (input.flag()) tape.resize(input.u16() % (tape.size() + 1));
+      PutFile(files.archive, tape);
       return files.archive;
     }
     default: return files.missing;
@@ -339,8 +349,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (event.kind == EventKind::Control && event.id == int(ControlId::TrdList) &&
         event.type == ControlEventType::DoubleClick && editor.TrdPreviewEntry.offset >= 0)
       FUZZ_CHECK(screen == editor.TrdBuffer &&
-                     editor.document.sourceKind ==
-                         (editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry : SourceKind::TrdEntry) &&
+                     editor.document.sourceKind == (editor.TrdPreviewEntry.inTape()  ? SourceKind::TapeEntry
+                                                    : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
+                                                                                     : SourceKind::TrdEntry) &&
                      editor.document.TrdSourceEntry.offset == editor.TrdPreviewEntry.offset,
                  "a double-click takes the previewed entry");
     if (event.kind == EventKind::FileDrop && canvas) {
@@ -393,6 +404,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if ((i < offset || i >= offset + kScreenSize) && (i < archive.dataEnd || i >= archive.dataEnd + 4))
               Fail(__FILE__, __LINE__, "Save changes only the entry and the checksum",
                    "byte " + std::to_string(i) + " changed");
+          break;
+        }
+        case SourceKind::TapeEntry: {
+          const std::size_t offset = std::size_t(documentBefore.TrdSourceEntry.offset);
+          FUZZ_CHECK(savedBefore && after && after->size() == savedBefore->size() && Holds(after, offset, screen),
+                     "Save writes the screen into its tape entry");
+          int outside = 0;
+          for (std::size_t i = FirstDifference(*after, *savedBefore); i < after->size();
+               i = FirstDifference(*after, *savedBefore, i + 1))
+            outside += i < offset || i >= offset + kScreenSize ? 1 : 0;
+          FUZZ_CHECK(outside <= 1, "Save changes only the entry and its block's check byte");
           break;
         }
         case SourceKind::None: break;

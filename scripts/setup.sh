@@ -15,11 +15,13 @@ kelmarin_run_packages=(
 # package.sh): clang and its sanitizer and fuzzer runtimes, GoogleTest and
 # Google Benchmark, an X server with a window manager and the tools that
 # drive it, the tools that make and check the package, bash-completion,
-# under which the completion is tested, and two Z80 assemblers that read
-# back kelmarin-cli export's assembler lines.
+# under which the completion is tested, two Z80 assemblers that read back
+# kelmarin-cli export's assembler lines, and an emulator with a free ROM and
+# the tape library the tape tests check against.
 kelmarin_test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
   xvfb xauth xdotool openbox x11-utils
+  fuse-emulator-sdl opense-basic libspectrum-dev
   help2man dpkg-dev file bash-completion
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
   pasmo z80asm

@@ -93,7 +93,7 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
     return false;
   }
   int index = -1;
-  if (!FindTrdEntry(image.image.entries, entry, index, error)) return false;
+  if (!FindArchiveEntry(image.image, entry, index, error)) return false;
   if (!EntryDataPresent(image.image, index, error)) return false;
   if (image.changed.count(index) != 0) {
     error = image.image.path + ":#" + std::to_string(index) + " was written already by an earlier input of this run";

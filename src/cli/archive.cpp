@@ -89,13 +89,14 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
   for (const std::string& selector : options.entries) {
     int index = -1;
     std::string why;
-    if (FindTrdEntry(archive.entries, selector, index, why)) chosen.push_back(index);
+    if (FindArchiveEntry(archive, selector, index, why)) chosen.push_back(index);
     else run.Fail(options.image + ":" + selector, why);
   }
   if (options.screens) {
     const std::size_t named = chosen.size();
     for (std::size_t i = 0; i < archive.entries.size(); ++i)
-      if (IsScreenEntry(archive.entries[i])) chosen.push_back(int(i));
+      if (IsScreenEntry(archive.entries[i]) || (archive.isTape() && ListedAsScreen(archive.entries[i])))
+        chosen.push_back(int(i));
     if (chosen.size() == named) run.Fail(options.image, "holds no entry of 6912 bytes");
   }
   if (chosen.empty()) return run.Status();
@@ -143,7 +144,9 @@ bool BeginImageUpdate(const std::string& path, ArchiveKind kind, FileUpdate& upd
 
 int RunPut(const PutOptions& options, Run& run) {
   if (options.pairs.size() % 2 != 0)
-    throw UsageError(std::string(options.kind == ArchiveKind::Scl ? "scl" : "trd") +
+    throw UsageError(std::string(options.kind == ArchiveKind::Scl    ? "scl"
+                                 : options.kind == ArchiveKind::Tape ? "tape"
+                                                                     : "trd") +
                      " put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
   FileUpdate update;
   ArchiveFile image;
@@ -158,7 +161,7 @@ int RunPut(const PutOptions& options, Run& run) {
     const std::string& entry = options.pairs[i];
     const std::string& screenArgument = options.pairs[i + 1];
     int index = -1;
-    if (!FindTrdEntry(image.entries, entry, index, error)) {
+    if (!FindArchiveEntry(image, entry, index, error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
@@ -181,7 +184,9 @@ int RunPut(const PutOptions& options, Run& run) {
   }
   if (put == 0) return run.Status();
   const WriteResult written = update.Replace({image.bytes});
-  if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + "; no screen was put into it");
+  // Renamed into place with its folder not synced, the image holds the screens.
+  const char* unchanged = written.stage == WriteStage::Folder ? "" : "; no screen was put into it";
+  if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + unchanged);
   return run.Status();
 }
 
@@ -202,6 +207,7 @@ void CheckCatalogueName(const std::string& name) {
 // The name a screen is added under: the file's name without its extension,
 // or the name of the entry it was taken from.
 std::string CatalogueNameFor(const ScreenInput& input) {
+  if (input.kind == SourceKind::TapeEntry) return input.entryName;
   if (input.kind == SourceKind::TrdEntry || input.kind == SourceKind::SclEntry) return TrdEntryNameBytes(input.entry);
   if (input.fromStandardInput) return input.ownName;
   return WithoutExtension(std::filesystem::path(input.path).filename().string());
@@ -351,6 +357,24 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
   AddGetCommand(*trd, action, ArchiveKind::Trd);
   AddPutCommand(*trd, action, ArchiveKind::Trd);
   AddAddCommand(*trd, action, ArchiveKind::Trd);
+}
+
+void AddTapeGetPutCommands(CLI::App& tape, CommandAction& action) {
+  AddGetCommand(tape, action, ArchiveKind::Tape);
+  auto put = std::make_shared<PutOptions>();
+  put->kind = ArchiveKind::Tape;
+  CLI::App* command = tape.add_subcommand(
+      "put", "Write screens into entries, as the editor's Save does: the first 6912 bytes of each and its check byte");
+  command->add_option("TAPE", put->image, "The TAP or TZX file")->required();
+  command
+      ->add_option("ENTRY SCREEN", put->pairs,
+                   "One or more pairs: the entry (its name or #N; it holds 6912 bytes or more) and the screen to "
+                   "write into it (- reads standard input)")
+      ->required();
+  command->footer(std::string("The tape is written once, after every pair has gone into it; every other byte of "
+                              "it stays as it was. A pair that fails is reported and the others are still put.\n") +
+                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+  command->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
 }
 
 void AddSclCommand(CLI::App& app, CommandAction& action) {

@@ -23,7 +23,7 @@ struct CommandBuilder {
 constexpr CommandBuilder kCommands[] = {
     {"info", AddInfoCommand},     {"render", AddRenderCommand}, {"convert", AddConvertCommand},
     {"apply", AddApplyCommand},   {"trd", AddTrdCommand},       {"scl", AddSclCommand},
-    {"import", AddImportCommand}, {"export", AddExportCommand},
+    {"import", AddImportCommand}, {"export", AddExportCommand}, {"tape", AddTapeCommand},
 };
 
 }  // namespace

@@ -16,6 +16,7 @@ void AddConvertCommand(CLI::App& app, CommandAction& action);
 void AddApplyCommand(CLI::App& app, CommandAction& action);
 void AddTrdCommand(CLI::App& app, CommandAction& action);
 void AddSclCommand(CLI::App& app, CommandAction& action);
+void AddTapeCommand(CLI::App& app, CommandAction& action);
 void AddImportCommand(CLI::App& app, CommandAction& action);
 void AddExportCommand(CLI::App& app, CommandAction& action);
 

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
+#include "cli/tape_info.h"
 #include "files/file_io.h"
 #include "files/formats.h"
 #include "files/hobeta_info.h"
@@ -184,6 +185,11 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
 bool DescribeEntry(const std::string& argument, Report& r, std::string& error) {
   ScreenInput input;
   if (!LoadScreenInput(argument, input, error)) return false;
+  if (input.kind == SourceKind::TapeEntry) {
+    DescribeTapeEntry(argument, input, r.text, r.json);
+    DescribeAttributes(input.screen, r);
+    return true;
+  }
   const bool scl = input.kind == SourceKind::SclEntry;
   const TrdCatalogueEntry& e = input.entry;
   r.text << TerminalText(argument) << ": entry #" << input.entryIndex << " " << Quote(TrdEntryLabel(e)) << " of the "
@@ -230,6 +236,8 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
     DescribeFormat(file, bytes, *bySize, r);
   } else if (container == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
+  } else if (container == ContainerKind::Tape) {
+    DescribeTape(file, bytes, r.wantJson, r.text, r.json, r.problems);
   } else if (HasTrdExtension(file) || container == ContainerKind::TrdImage) {
     DescribeTrd(file, bytes, r);
   } else if (byName != nullptr && byName->headerSize > 0) {

@@ -32,6 +32,15 @@ bool LooksLikeDiskImage(const std::string& path, std::intmax_t size) {
 // The entry's name as a file name; the type joins it when another entry of
 // the catalogue has the same name.
 std::string EntryOwnName(const ArchiveFile& archive, int index) {
+  if (archive.isTape()) {
+    // A tape's names may repeat: the entry's index tells them apart then.
+    const std::string name(TrimTrailingBlanks(ContainerEntryName(archive.listing.entries[index])));
+    bool shared = false;
+    for (std::size_t i = 0; i < archive.listing.entries.size(); ++i)
+      shared =
+          shared || (int(i) != index && TrimTrailingBlanks(ContainerEntryName(archive.listing.entries[i])) == name);
+    return SafeFileName(shared || name.empty() ? name + "#" + std::to_string(index) : name);
+  }
   const TrdCatalogueEntry& entry = archive.entries[index];
   std::string name(TrimTrailingBlanks(TrdEntryNameBytes(entry)));
   bool shared = false;
@@ -133,12 +142,20 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
     error = "is an SCL archive, not a TRD image";
     return false;
   }
+  if (kind == ArchiveKind::Tape && !archive.isTape()) {
+    error = "is not a tape (a TZX file begins with \"ZXTape!\", a TAP file with a whole block)";
+    return false;
+  }
+  if (kind != ArchiveKind::Tape && kind != ArchiveKind::Any && archive.isTape()) {
+    error = "is a tape, not " + std::string(kind == ArchiveKind::Trd ? "a TRD image" : "an SCL archive");
+    return false;
+  }
   if (kind == ArchiveKind::Scl && !archive.isScl()) {
     error = "is not an SCL archive (it does not begin with \"SINCLAIR\")";
     return false;
   }
   const std::size_t size = archive.bytes.size();
-  if (!archive.isScl()) {
+  if (!archive.isScl() && !archive.isTape()) {
     if (FormatOfSize(size) != nullptr) {
       error = "is a screen file, not a disk image";
       return false;
@@ -156,7 +173,15 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
   return true;
 }
 
+bool FindArchiveEntry(const ArchiveFile& archive, std::string_view selector, int& index, std::string& error) {
+  if (archive.isTape()) return FindContainerEntry(archive.listing.entries, selector, index, error);
+  return FindTrdEntry(archive.entries, selector, index, error);
+}
+
 bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error) {
+  // A tape's walk lists only blocks that are whole: a short entry is short,
+  // not cut off, and is told as not being a screen.
+  if (archive.isTape()) return true;
   const ContainerEntry& listed = archive.listing.entries[index];
   const std::size_t start = listed.dataOffset;
   const std::size_t own = std::min(std::size_t(listed.fields.sectors) * kTrdSectorSize, kScreenSize);
@@ -173,8 +198,9 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   input.argument = archive.path + ":#" + std::to_string(index);
   input.entryIndex = index;
   input.entry = archive.entries[index];
+  input.entryName = ContainerEntryName(archive.listing.entries[index]);
   input.ownName = EntryOwnName(archive, index);
-  input.kind = archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
+  input.kind = archive.isTape() ? SourceKind::TapeEntry : archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
   input.screen = ReadEntryScreen(archive.bytes, archive.listing.entries[index]);
   return input;
 }
@@ -218,7 +244,7 @@ bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::strin
   ArchiveFile archive;
   if (!LoadArchive(argument.substr(0, colon), ArchiveKind::Any, archive, error)) return false;
   int index = -1;
-  if (!FindTrdEntry(archive.entries, argument.substr(colon + 1), index, error)) return false;
+  if (!FindArchiveEntry(archive, argument.substr(colon + 1), index, error)) return false;
   if (!EntryDataPresent(archive, index, error)) return false;
   input = EntryInput(archive, index);
   input.argument = argument;
@@ -236,6 +262,13 @@ std::string SafeFileName(std::string name) {
 }
 
 void WarnIfNotAScreen(Run& run, const ScreenInput& input) {
+  if (input.kind == SourceKind::TapeEntry && input.entry.length != kScreenLength) {
+    run.Warn(input.argument, "entry #" + std::to_string(input.entryIndex) + " \"" + PrintableText(input.entryName) +
+                                 "\" is " + std::to_string(input.entry.length) +
+                                 " bytes long, not a screen (6912 bytes); taking its first 6912 bytes" +
+                                 (input.entry.length < kScreenLength ? ", zeros after its end" : ""));
+    return;
+  }
   if (input.kind != SourceKind::TrdEntry && input.kind != SourceKind::SclEntry) return;
   if (IsScreenEntry(input.entry)) return;
   const std::string type = input.entry.type == 0 ? std::string() : std::string(1, static_cast<char>(input.entry.type));

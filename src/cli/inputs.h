@@ -22,6 +22,7 @@ struct ScreenInput {
   SourceKind kind = SourceKind::PlainFile;
   int entryIndex = -1;
   TrdCatalogueEntry entry;
+  std::string entryName;  // the entry's name as its container lists it
   // The name a result of this input takes in an output folder, without an
   // extension: the file name without its extension, or the entry's name.
   std::string ownName;
@@ -29,7 +30,7 @@ struct ScreenInput {
   bool fromStandardInput = false;  // "-": path is "-" and ownName "stdin"
 };
 
-enum class ArchiveKind { Any, Trd, Scl };
+enum class ArchiveKind { Any, Trd, Scl, Tape };
 
 // A TRD image or an SCL archive read whole.
 struct ArchiveFile {
@@ -39,7 +40,13 @@ struct ArchiveFile {
   ContainerListing listing;                // its Catalogue listing
   std::vector<TrdCatalogueEntry> entries;  // the listing's fields: the TRD catalogue or the SCL headers
   bool isScl() const { return container->kind() == ContainerKind::SclArchive; }
+  bool isTape() const { return container->kind() == ContainerKind::Tape; }
 };
+
+// The entry a selector names: NAME, NAME.T or #N in a catalogue; the
+// trimmed name or #N on a tape (the first entry of that name). false, saying
+// why, when it names none.
+bool FindArchiveEntry(const ArchiveFile& archive, std::string_view selector, int& index, std::string& error);
 
 // false, saying why, when the file cannot be read or is not of the kind asked for.
 bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive, std::string& error);

@@ -20,6 +20,7 @@
 #include "trd/catalogue.h"
 #include "trd/container.h"
 #include "trd/scl.h"
+#include "trd/tape_container.h"
 
 namespace kelmarin {
 namespace {
@@ -140,6 +141,67 @@ void ListSclArchive(Editor& editor, Toolkit& toolkit, bool screensOnly) {
   if (!problems.empty()) toolkit.ShowMessage("Warning", std::string(kSclDamaged) + "\n" + path + Joined(problems));
 }
 
+// The largest tape a listing reads: far beyond any real one (the biggest
+// are a few megabytes), so that a huge file named .tap is not read whole.
+constexpr std::size_t kTapeReadLimit = std::size_t{64} << 20;
+
+// The whole tape, as far as kTapeReadLimit; false when it cannot be read.
+bool ReadTape(const std::string& path, std::vector<std::uint8_t>& bytes, std::int64_t& size) {
+  size = RegularFileSize(path);
+  if (size < 0) return false;
+  bytes.resize(std::min(static_cast<std::size_t>(size), kTapeReadLimit));
+  std::size_t got = 0;
+  if (!ReadImageBytes(path, 0, bytes, got)) return false;
+  bytes.resize(got);
+  return true;
+}
+
+// The rows of a tape: its entries in tape order, "Trk" empty and "Sect" the
+// number of the block that holds the entry's data. A tape cut short is
+// listed as far as its blocks are whole, and a warning says where it ends.
+void ListTapeFile(Editor& editor, Toolkit& toolkit, bool screensOnly) {
+  const std::string& path = editor.document.TrdImagePath;
+  std::vector<std::uint8_t> bytes;
+  TapeListing& listing = editor.trdListTape;
+  if (!ReadTape(path, bytes, listing.size)) return;
+  listing.shown = true;
+  TapeWalk walk;
+  WalkTape(bytes, RecogniseTape(bytes, bytes.size()), walk);
+  const std::vector<ContainerEntry> entries = TapeEntries(bytes, walk);
+  for (std::size_t i = 0; i < entries.size() && editor.trdListEntryCount < static_cast<int>(kTrdMaxEntries); ++i) {
+    const ContainerEntry& entry = entries[i];
+    if (screensOnly && !ListedAsScreen(entry.fields)) continue;
+    const auto row = static_cast<std::size_t>(editor.trdListEntryCount++);
+    editor.trdListEntries[row] = entry.fields;
+    listing.dataOffsets[row] = static_cast<std::int32_t>(entry.dataOffset);
+    listing.indexes[row] = static_cast<int>(i);
+    toolkit.AddListRow(ControlId::TrdList,
+                       {entry.name, TypeText(entry.fields), std::to_string(entry.fields.start),
+                        std::to_string(entry.fields.length), std::string(), std::to_string(entry.blockNumber)});
+  }
+  if (!walk.complete()) toolkit.ShowMessage("Warning", std::string(kTapeCutShort) + "\n" + path + "\n" + walk.problem);
+}
+
+// The screen of the row's entry, read afresh from the tape; false when the
+// tape cannot be read or no longer holds the entry where it was listed
+// (another program rewrote it since).
+bool ReadTapeEntry(Editor& editor, std::size_t row, bool& changed) {
+  const TapeListing& listing = editor.trdListTape;
+  std::vector<std::uint8_t> bytes;
+  std::int64_t size = -1;
+  changed = false;
+  if (!ReadTape(editor.document.TrdImagePath, bytes, size)) return false;
+  ContainerListing now;
+  std::string ignored;
+  TapeContainer().List(bytes, ListScope::Catalogue, now, ignored);
+  const auto index = static_cast<std::size_t>(listing.indexes[row]);
+  changed = size != listing.size || index >= now.entries.size() ||
+            now.entries[index].dataOffset != static_cast<std::size_t>(listing.dataOffsets[row]);
+  if (changed) return false;
+  editor.TrdBuffer = ReadEntryScreen(bytes, now.entries[index]);
+  return true;
+}
+
 // Reads the entry's 6912 bytes into the buffer, zeros where the file (or, for
 // an SCL archive, its data) ends early; false, with nothing changed, when the
 // file cannot be read.
@@ -187,6 +249,7 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
   toolkit.ClearListRows(ControlId::TrdList);
   editor.trdListEntryCount = 0;
   editor.trdListScl = SclListing{};
+  editor.trdListTape.shown = false;
   const bool screensOnly = toolkit.IsChecked(ControlId::ScreensOnlyCheck);
   editor.document.TrdImagePath = path;
   editor.TrdPreviewEntry = TrdEntryLocation{};
@@ -200,8 +263,13 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
   const std::span<const std::uint8_t> catalogue = track0.first(got);
   const std::intmax_t size = RegularFileSize(path);
   // Any file but a firm archive is read as a disk's catalogue.
-  if (&ContainerOrDisk(catalogue, size) == &SclContainer()) {
+  const Container& container = ContainerOrDisk(catalogue, size);
+  if (&container == &SclContainer()) {
     ListSclArchive(editor, toolkit, screensOnly);
+    return;
+  }
+  if (&container == &TapeContainer()) {
+    ListTapeFile(editor, toolkit, screensOnly);
     return;
   }
   ContainerListing listing;
@@ -235,6 +303,24 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
   const auto at = static_cast<std::size_t>(row);
   TrdEntryLocation location;
   std::size_t available = kScreenSize;
+  if (editor.trdListTape.shown) {
+    bool changed = false;
+    if (!ReadTapeEntry(editor, at, changed)) {
+      if (!changed) return;
+      const std::string path = editor.document.TrdImagePath;
+      toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+      ListContainer(editor, toolkit, path);
+      return;
+    }
+    location.imagePath = editor.document.TrdImagePath;
+    location.offset = editor.trdListTape.dataOffsets[at];
+    location.tapeIndex = editor.trdListTape.indexes[at];
+    location.tapeSize = editor.trdListTape.size;
+    editor.TrdPreviewEntry = location;
+    editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
+    RenderTrdPreview(editor, toolkit);
+    return;
+  }
   if (editor.trdListScl.shown) {
     if (!SclEntryAsListed(editor, at)) {
       // The rows are of an archive that is gone: they are listed afresh.
@@ -271,7 +357,9 @@ void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
   if (editor.TrdPreviewEntry.offset < 0) return;
   editor.screens.current() = editor.TrdBuffer;
   toolkit.ShowTab(kImageTab);
-  editor.document.sourceKind = editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
+  editor.document.sourceKind = editor.TrdPreviewEntry.inTape()  ? SourceKind::TapeEntry
+                               : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
+                                                                : SourceKind::TrdEntry;
   editor.document.TrdSourceEntry = editor.TrdPreviewEntry;
   editor.trdSourceCatalogueEntry = editor.trdPreviewCatalogueEntry;
   RenderScreenViews(editor, toolkit, -1, -1);

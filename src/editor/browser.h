@@ -15,6 +15,7 @@ class Toolkit;
 // The first line of a listing that found an SCL archive not sound; the path
 // and the faults follow it, one a line.
 inline constexpr std::string_view kSclDamaged = "SCL archive is damaged!";
+inline constexpr std::string_view kTapeCutShort = "tape is cut short!";
 
 // The level of a colour without BRIGHT in the preview: the preview shows the
 // screen a little brighter than the editor views do.

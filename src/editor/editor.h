@@ -43,6 +43,16 @@ struct SclListing {
   std::array<int, kTrdMaxEntries> indexes{};
 };
 
+// What the rows of TrdList stand for when they list a tape: each row's index
+// among the tape's entries and where its data begins, and the tape's size
+// when listed, so that a preview or a Save can tell a tape rewritten since.
+struct TapeListing {
+  bool shown = false;  // false while the rows are a disk's or an archive's
+  std::int64_t size = -1;
+  std::array<std::int32_t, kTrdMaxEntries> dataOffsets{};
+  std::array<int, kTrdMaxEntries> indexes{};
+};
+
 struct Editor {
   std::array<std::uint8_t, kScreenSize> TrdBuffer{};
   WorkScreens screens;
@@ -59,6 +69,7 @@ struct Editor {
   std::array<TrdCatalogueEntry, kTrdMaxEntries> trdListEntries{};
   int trdListEntryCount = 0;
   SclListing trdListScl;
+  TapeListing trdListTape;
 
   Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
   Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};

@@ -18,6 +18,7 @@
 #include "files/write.h"
 #include "trd/catalogue.h"
 #include "trd/scl.h"
+#include "trd/tape_container.h"
 
 namespace kelmarin {
 namespace {
@@ -152,6 +153,39 @@ void SaveSclEntry(Editor& editor, Toolkit& toolkit) {
   if (!written) ReportUpdateFailure(toolkit, path, written);
 }
 
+// Writes the screen back into the tape entry it was taken from: its first
+// 6912 bytes and its block's check byte change, nothing else. The tape must
+// be the one that was listed: the same size, the entry at the same index
+// with its data where it was. An entry shorter than a screen is refused.
+// The tape is replaced whole, so a failure leaves the old one.
+void SaveTapeEntry(Editor& editor, Toolkit& toolkit) {
+  const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
+  if (entry.offset < 0) return;
+  const std::string& path = entry.imagePath;
+  FileUpdate update;
+  std::vector<std::uint8_t> bytes;
+  if (update.Begin(path) == FileUpdate::Start::Busy || !ReadWhole(path, bytes)) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  update.Depend(bytes);
+  ContainerListing listing;
+  std::string error;
+  TapeContainer().List(bytes, ListScope::Catalogue, listing, error);
+  const auto index = static_cast<std::size_t>(entry.tapeIndex);
+  if (static_cast<std::int64_t>(bytes.size()) != entry.tapeSize || index >= listing.entries.size() ||
+      listing.entries[index].dataOffset != static_cast<std::size_t>(entry.offset)) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  if (!TapeContainer().PutScreen(bytes, index, editor.screens.current(), error)) {
+    toolkit.ShowMessage("Error", std::string(kEntryTooSmall) + "\n" + path + "\n" + error);
+    return;
+  }
+  const WriteResult written = update.Replace({bytes});
+  if (!written) ReportUpdateFailure(toolkit, path, written);
+}
+
 // A format's filter decides by itself; "All files" (or no filter) goes by
 // the typed name's ending, in any letter case.
 const ScreenFormat* FormatFor(const FileDialogResult& choice) {
@@ -231,6 +265,8 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
     SaveTrdEntry(editor, toolkit);
   } else if (kind == SourceKind::SclEntry) {
     SaveSclEntry(editor, toolkit);
+  } else if (kind == SourceKind::TapeEntry) {
+    SaveTapeEntry(editor, toolkit);
   } else {
     SaveAsFrom(editor, toolkit, name);
   }

@@ -9,7 +9,7 @@
 
 namespace kelmarin {
 
-// An entry of a TRD image or of an SCL archive.
+// An entry of a TRD image, an SCL archive or a tape.
 struct TrdEntryLocation {
   std::string imagePath;
   // The byte position of the entry's data in the file: for a TRD image first
@@ -23,8 +23,13 @@ struct TrdEntryLocation {
   // that has changed since; both -1 for an entry of a TRD image.
   int sclIndex = -1;
   std::int64_t sclSize = -1;
+  // For an entry of a tape: its index among the tape's entries and the
+  // tape's size when it was listed; both -1 otherwise.
+  int tapeIndex = -1;
+  std::int64_t tapeSize = -1;
 
   bool inScl() const { return sclIndex >= 0; }
+  bool inTape() const { return tapeIndex >= 0; }
 };
 
 struct DocumentRecord {

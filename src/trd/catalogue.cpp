@@ -1,6 +1,7 @@
 #include "trd/catalogue.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "model/bytes.h"
 
@@ -50,6 +51,24 @@ std::vector<TrdCatalogueEntry> ReadTrdCatalogue(std::span<const std::uint8_t> by
 std::string TrdEntryNameBytes(const TrdCatalogueEntry& entry) {
   const auto end = std::find(entry.name.begin(), entry.name.end(), std::uint8_t{0});
   return std::string(entry.name.begin(), end);
+}
+
+bool ParseEntryIndex(std::string_view selector, std::size_t count, std::string_view holder, int& index,
+                     std::string& error) {
+  const std::string_view digits = selector.substr(1);
+  unsigned number = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+    error = "\"" + std::string(selector) + "\" is not an entry index (#0, #1, ...)";
+    return false;
+  }
+  if (number >= count) {
+    error =
+        "there is no entry #" + std::string(digits) + "; " + std::string(holder) + " holds " + std::to_string(count);
+    return false;
+  }
+  index = static_cast<int>(number);
+  return true;
 }
 
 }  // namespace kelmarin

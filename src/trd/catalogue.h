@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/screen.h"
@@ -64,6 +65,12 @@ std::size_t CountTrdEntries(std::span<const std::uint8_t> bytes);
 // The entries of the bytes read from the image's start: every whole 16-byte
 // entry up to the first whose first byte is 0 (up to 256 in 4096 bytes).
 std::vector<TrdCatalogueEntry> ReadTrdCatalogue(std::span<const std::uint8_t> bytes);
+
+// An entry's index as "#N" names it, among count entries; false, saying why
+// (what holds the entries, "the catalogue", in the message), when the text
+// after "#" is no number or names no entry. selector begins with "#".
+bool ParseEntryIndex(std::string_view selector, std::size_t count, std::string_view holder, int& index,
+                     std::string& error);
 
 // The name bytes up to the first zero byte, at most 8, trailing blanks kept.
 std::string TrdEntryNameBytes(const TrdCatalogueEntry& entry);

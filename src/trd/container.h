@@ -1,6 +1,7 @@
 // Containers of screens: files that hold a catalogue of entries, each of
 // which may be a screen. Every kind implements one interface, in a file of
-// its own (trd/trd_container.cpp, trd/scl_container.cpp): it recognises its
+// its own (trd/trd_container.cpp, trd/scl_container.cpp,
+// trd/tape_container.cpp): it recognises its
 // files, lists their entries, reads an entry's screen, puts a screen over an
 // entry, adds one as a new file and says what is wrong with a file. The browser, kelmarin-cli's
 // info, render, get, put and apply --in-place all go through it.
@@ -23,7 +24,7 @@
 
 namespace kelmarin {
 
-enum class ContainerKind { None, TrdImage, SclArchive };
+enum class ContainerKind { None, TrdImage, SclArchive, Tape };
 
 // How many of a file's first bytes recognition looks at: up to the end of a
 // disk image's info sector.
@@ -32,13 +33,35 @@ inline constexpr std::size_t kContainerProbeBytes = kTrdInfoSectorEnd;
 // One entry as a container lists it.
 struct ContainerEntry {
   // Name, type, start, length and sectors; for a TRD image also the first
-  // track and sector (an SCL header has none: both 0).
+  // track and sector (an SCL header has none: both 0). A tape's entry has
+  // its type, start and length here (a length over 65535 as 65535) and its
+  // name in `name`.
   TrdCatalogueEntry fields;
   std::size_t dataOffset = 0;  // where the entry's data begins in the file
   // Where the bytes that can be the entry's data end: the end of the bytes
-  // listed, or of an archive's data area (its checksum follows).
+  // listed, or of an archive's data area (its checksum follows), or of a
+  // tape block's payload (its check byte follows).
   std::size_t dataEnd = 0;
+  // For containers whose names are not catalogue names (a tape's header
+  // holds 10 bytes, a headerless block is named by its number): the name as
+  // listed; empty for TRD and SCL, whose name is fields.name.
+  std::string name;
+  // The block the entry's data is in, which the browser's "Sect" column
+  // shows for a container without tracks or sectors; -1 for TRD and SCL.
+  int blockNumber = -1;
 };
+
+// The entry's name as listed: `name`, or the catalogue name's bytes up to
+// the first zero byte, at most 8, trailing blanks kept.
+std::string ContainerEntryName(const ContainerEntry& entry);
+
+// The listing's entry a selector names, for containers with names of their
+// own (`name` set): "#N" is the Nth entry; any other text is the first entry
+// whose name, trailing blanks trimmed, is the text exactly. Names that are
+// not printable ASCII or that begin with "#" are reached by #N only. False,
+// saying why, when none matches.
+bool FindContainerEntry(std::span<const ContainerEntry> entries, std::string_view selector, int& index,
+                        std::string& error);
 
 // Which entries a listing takes.
 enum class ListScope {
@@ -99,6 +122,7 @@ class Container {
 
 const Container& TrdContainer();
 const Container& SclContainer();
+const Container& TapeContainer();
 
 // The container kind that recognises the file, asked in a fixed order: a TRD
 // image first, since a disk whose first file is named "SINCLAIR" begins as

@@ -1,7 +1,6 @@
 #include "trd/disk.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "model/bytes.h"
 
@@ -156,21 +155,7 @@ bool FindTrdEntry(std::span<const TrdCatalogueEntry> entries, std::string_view s
     error = "no entry named";
     return false;
   }
-  if (selector.front() == '#') {
-    const std::string_view digits = selector.substr(1);
-    unsigned number = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      error = "\"" + std::string(selector) + "\" is not an entry index (#0, #1, ...)";
-      return false;
-    }
-    if (number >= entries.size()) {
-      error = "there is no entry #" + std::string(digits) + "; the catalogue holds " + std::to_string(entries.size());
-      return false;
-    }
-    index = static_cast<int>(number);
-    return true;
-  }
+  if (selector.front() == '#') return ParseEntryIndex(selector, entries.size(), "the catalogue", index, error);
 
   // The whole text as a name, and, when it ends in "." and one character,
   // the text before it as a name with that type.

@@ -29,7 +29,7 @@ class SclArchiveContainer final : public Container {
     listing.entries.clear();
     listing.entries.reserve(archive.entries.size());
     for (std::size_t i = 0; i < archive.entries.size(); ++i)
-      listing.entries.push_back({archive.entries[i], archive.dataOffsets[i], archive.dataEnd});
+      listing.entries.push_back({archive.entries[i], archive.dataOffsets[i], archive.dataEnd, {}, -1});
     if (!HasSclSignature(bytes)) {
       error = "it does not begin with \"SINCLAIR\"";
       return false;

@@ -54,7 +54,7 @@ class TrdImageContainer final : public Container {
     listing.entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       const TrdCatalogueEntry entry = ParseTrdEntry(slots.subspan(i * kTrdEntrySize, kTrdEntrySize));
-      listing.entries.push_back({entry, static_cast<std::size_t>(entry.offset()), bytes.size()});
+      listing.entries.push_back({entry, static_cast<std::size_t>(entry.offset()), bytes.size(), {}, -1});
     }
     listing.announced = listing.entries.size();
     return true;

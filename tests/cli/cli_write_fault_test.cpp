@@ -17,6 +17,7 @@
 #include "cli/trd_addition.h"
 #include "import/image_fixtures.h"
 #include "support/fault_injection.h"
+#include "support/tape_fixture.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
 #include "trd/container.h"
@@ -59,7 +60,13 @@ const std::vector<CliPath>& CliPaths() {
        {"apply", "invert", "@/disk.trd:pic", "--in-place"},
        "disk.trd",
        &TrdContainer()},
-      {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", &TrdContainer()},
+      {"trd put",
+       {"trd", "put", "@/disk.trd", "pic", "@/in.scr"},
+       "disk.trd",
+       &TrdContainer(),
+       false,
+       "; no screen was put"},
+      {"tape add", {"tape", "add", "@/tape.tap", "@/two.scr"}, "tape.tap", nullptr, false, "; no screen was added"},
       {"trd add",
        {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
        "disk.trd",
@@ -95,6 +102,10 @@ void Prepare(const TempDir& dir) {
   WriteBytes(dir.file("disk.trd"), testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 23)));
   WriteBytes(dir.file("archive.scl"), testing::SclArchiveBytes({{"boot", 'B', 10, 300, PatternBytes(300, 26)},
                                                                 {"pic", 'C', 16384, 6912, PatternBytes(6912, 27)}}));
+  Bytes tape;
+  test::AppendTapBlock(tape, test::BlockData(0, test::HeaderPayload(3, "pic", kScreenSize, 16384)));
+  test::AppendTapBlock(tape, test::BlockData(0xFF, PatternBytes(kScreenSize, 26)));
+  WriteBytes(dir.file("tape.tap"), tape);
 }
 
 int RunCli(const CliPath& path, const TempDir& dir) {
@@ -188,7 +199,7 @@ TEST(CliWriteFaults, EveryPointOfEveryPathLeavesOldOrNewFilesAndReportsTheFailur
         } else if (fresh) {
           EXPECT_TRUE(Contains(outcome.report, "was written, but its folder could not be synced"))
               << context << ": " << outcome.report;
-          EXPECT_FALSE(Contains(outcome.report, "no screen was added")) << context;
+          EXPECT_FALSE(Contains(outcome.report, "no screen was")) << context;
         } else {
           EXPECT_TRUE(Contains(outcome.report, "cannot be written: ")) << context << ": " << outcome.report;
           EXPECT_TRUE(Contains(outcome.report, path.unchanged)) << context << ": " << outcome.report;

@@ -237,7 +237,7 @@ check_completion() {
   }
   local got
   got=$(complete_line kelmarin-cli "")
-  [[ $got == "info render convert apply trd scl import export " ]] || fail "commands completed as '$got'"
+  [[ $got == "info render convert apply trd scl import export tape " ]] || fail "commands completed as '$got'"
   got=$(complete_line kelmarin-cli tr)
   [[ $got == "trd " ]] || fail "'tr' completed as '$got'"
   got=$(complete_line kelmarin-cli trd a)

@@ -1,14 +1,17 @@
 // Disk images and SCL archives on the real window: File › Open and the
 // command-line argument bring the "TRD" tab to the front with the container
 // listed, a drop of an archive on the list or on an editor canvas lists it,
-// and an entry taken from an archive is saved back with a right checksum.
+// and an entry taken from an archive is saved back with a right checksum;
+// a tape is listed, previewed, taken and saved back the same way.
 #include <QCheckBox>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "support/tape_fixture.h"
 #include "support/trd_fixture.h"
 #include "trd/scl.h"
+#include "trd/tape_container.h"
 #include "window_fixture.h"
 
 using namespace kelmarin;
@@ -31,6 +34,21 @@ FixtureBytes BuildArchive() {
 }
 
 constexpr std::size_t kDataStart = 9 + 3 * 14;
+
+// A TZX tape: a program, a screen "title", an unknown block, a headerless
+// screen (block 5).
+FixtureBytes BuildTape() {
+  FixtureBytes tzx = test::TzxStart();
+  test::AppendTzxStandard(tzx, test::BlockData(0, test::HeaderPayload(0, "loader", 30, 10)));
+  test::AppendTzxStandard(tzx, test::BlockData(0xFF, testing::FilledBytes(30, 4)));
+  const ScreenImage title = PatternScreen(31);
+  test::AppendTzxStandard(tzx, test::BlockData(0, test::HeaderPayload(3, "title", 6912, 16384)));
+  test::AppendTzxStandard(tzx, test::BlockData(0xFF, FixtureBytes(title.begin(), title.end())));
+  test::AppendTzxWithLength(tzx, 0x4F, 12);
+  const ScreenImage other = PatternScreen(37);
+  test::AppendTzxStandard(tzx, test::BlockData(0xFF, FixtureBytes(other.begin(), other.end())));
+  return tzx;
+}
 
 QStringList RowTexts(QTreeWidget* list, int row) {
   QStringList texts;
@@ -84,6 +102,15 @@ class ContainersTest : public QObject {
     QCOMPARE(f.editor().document.TrdImagePath, CorePath(path));
     QCOMPARE(List(f)->topLevelItemCount(), 1);
     QCOMPARE(RowTexts(List(f), 0), (QStringList{"pic     ", "C", "16384", "6912", "1", "1"}));
+  }
+
+  static void ExpectTapeListed(WindowFixture& f, const QString& path) {
+    QCOMPARE(Panel(f)->currentIndex(), 1);
+    QTRY_VERIFY(List(f)->isVisible());
+    QCOMPARE(f.editor().document.TrdImagePath, CorePath(path));
+    QCOMPARE(List(f)->topLevelItemCount(), 2);
+    QCOMPARE(RowTexts(List(f), 0), (QStringList{"title", "C", "16384", "6912", "", "3"}));
+    QCOMPARE(RowTexts(List(f), 1), (QStringList{"5", "", "0", "6912", "", "5"}));
   }
 
   static QPoint RowInWindow(WindowFixture& f, int row) {
@@ -245,6 +272,77 @@ class ContainersTest : public QObject {
                    ignored));
     QCOMPARE(ReadAll(out),
              QByteArray(reinterpret_cast<const char*>(edited.data()), static_cast<qsizetype>(edited.size())));
+  }
+
+  void aTapeOpenedOrNamedIsListedAndItsEntryTakenByKeysAndSaved() {
+    const QString path = dir_.filePath(QStringLiteral("game.tzx"));
+    const FixtureBytes original = BuildTape();
+    QVERIFY(WriteFileBytes(path, original.data(), original.size()));
+    {
+      WindowFixture f;
+      QVERIFY(f.active());
+      const ModalAnswer dialog = AnswerFileDialog(dir_.path(), 0, QStringLiteral("game.tzx"));
+      FindMenuAction(f.window(), QStringLiteral("Open..\tCtrl+O"))->trigger();
+      QVERIFY(dialog.answered());
+      ExpectTapeListed(f, path);
+      QCOMPARE(f.editor().document.sourceKind, SourceKind::None);
+    }
+    WindowFixture f({CorePath(path)});
+    QVERIFY(f.active());
+    ExpectTapeListed(f, path);
+    QTreeWidget* list = List(f);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.editor().TrdBuffer, PatternScreen(31));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.editor().TrdBuffer, PatternScreen(37));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(Panel(f)->currentIndex(), 0);
+    QCOMPARE(f.editor().screens.current(), PatternScreen(37));
+    QCOMPARE(f.editor().document.sourceKind, SourceKind::TapeEntry);
+
+    QWidget* colour = f.control("ColourCanvas");
+    QTRY_VERIFY(colour->isVisible());
+    const QPoint at = colour->mapTo(&f.window(), QPoint(3 * 16 + 8, 2 * 16 + 8));
+    QTest::mousePress(f.window().windowHandle(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(f.window().windowHandle(), Qt::LeftButton, {}, at);
+    ScreenImage edited = PatternScreen(37);
+    FlipCell(edited, 3, 2);
+    QCOMPARE(f.editor().screens.current(), edited);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &f.window(), Qt::Key_S, Qt::ControlModifier);
+
+    // Only the block's payload and its check byte changed; the check is right.
+    const FixtureBytes saved = AsFixture(ReadAll(path));
+    QCOMPARE(saved.size(), original.size());
+    ContainerListing listing;
+    std::string error;
+    TapeContainer().List(saved, ListScope::Catalogue, listing, error);
+    QCOMPARE(listing.entries.size(), std::size_t{3});
+    QCOMPARE(ReadEntryScreen(saved, listing.entries[2]), edited);
+    const std::size_t payload = listing.entries[2].dataOffset;
+    QVERIFY(std::equal(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(payload), original.begin()));
+    QCOMPARE(saved.size(), payload + kScreenSize + 1);
+    QVERIFY(TapeContainer().Check(saved).empty());
+  }
+
+  void aTapeCutShortIsListedAsFarAsItGoesAndSaidSo() {
+    const FixtureBytes whole = BuildTape();
+    const FixtureBytes tape(whole.begin(), whole.end() - 100);
+    const QString path = dir_.filePath(QStringLiteral("cut.tzx"));
+    QVERIFY(WriteFileBytes(path, tape.data(), tape.size()));
+    WindowFixture f;
+    QVERIFY(f.active());
+    auto seen = std::make_shared<SeenMessage>();
+    const ModalAnswer message = AnswerMessageBox(seen);
+    QVERIFY(DropFiles(List(f), {path}));
+    QVERIFY(message.answered());
+    QCOMPARE(seen->title, QStringLiteral("Warning"));
+    QVERIFY2(seen->text.startsWith(QStringLiteral("tape is cut short!\n") + path + QStringLiteral("\nblock 5 (0x10)")),
+             qPrintable(seen->text));
+    QCOMPARE(List(f)->topLevelItemCount(), 1);
+    QCOMPARE(RowTexts(List(f), 0).front(), QStringLiteral("title"));
   }
 
   void aDamagedArchiveIsListedAndSaidSoInOneMessage() {
