@@ -140,7 +140,7 @@ TEST(CliUsage, AWordThatIsNoCommandIsNamedWithTheNearestCommand) {
       {{"scl", "pt", "a.scl"}, "\"scl pt\" is no command; did you mean \"scl put\"?"},
       {{"trd", "lsit"}, "\"trd lsit\" is no command; did you mean \"trd list\"?"},
       {{"frobnicate"},
-       "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl, import or export"},
+       "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl, import, export or tape"},
       {{"trd", "zzz"}, "\"trd zzz\" is no command; the commands of trd are list, get, put or add"},
       {{"scl"}, "scl needs a command: list, get, put or add"},
       {{}, "a command is needed: info, render"},
