@@ -8,7 +8,7 @@ kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # which renders the window's icon from its SVG.
 kelmarin_run_packages=(
   build-essential cmake pkg-config qt6-base-dev libxkbcommon-dev
-  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev zlib1g-dev libstb-dev librsvg2-bin
+  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev libstb-dev librsvg2-bin
 )
 
 # What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,
@@ -17,7 +17,7 @@ kelmarin_run_packages=(
 # drive it, and the tools that make and check the package.
 kelmarin_test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
-  xvfb xauth xdotool openbox x11-utils
+  xvfb xauth xdotool openbox x11-utils python3-pil
   help2man dpkg-dev file
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian
 )

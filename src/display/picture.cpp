@@ -18,22 +18,11 @@ ViewMode ModeOf(PictureView view) {
 void RenderPicture(const ScreenImage& screen, const PictureOptions& options, PictureWork& work, Canvas& out) {
   const int scale = std::clamp(options.scale, kMinPictureScale, kMaxPictureScale);
   const bool bitmapView = options.view == PictureView::Bitmap;
-  const ScreenImage* source = &screen;
-  ViewMode mode = ModeOf(options.view);
-  if (options.flashPhase == 1 && !bitmapView) {
-    // The second phase exchanges ink and paper of the cells as the view
-    // shows them, so the view mask comes first and the renderer then runs
-    // with the attributes as they are.
-    work.shown = screen;
-    const std::uint8_t mask = ViewMask(mode);
-    for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) {
-      const std::uint8_t a = static_cast<std::uint8_t>(work.shown[i] & mask);
-      work.shown[i] = (a & 0x80) ? SwapInkPaper(a) : a;
-    }
-    source = &work.shown;
-    mode = ViewMode::Normal;
-  }
-  RenderEditorViews(*source, mode, options.grid && scale == 2, -1, -1, work.bitmapView, work.colourView);
+  // The second phase exchanges ink and paper of the flashing cells as the
+  // colour view shows them; the bare pixels do not flash.
+  const bool flashSwapped = options.flashPhase == 1 && !bitmapView;
+  RenderEditorViews(screen, ModeOf(options.view), options.grid && scale == 2, -1, -1, work.bitmapView, work.colourView,
+                    flashSwapped);
   const Canvas& view = bitmapView ? work.bitmapView : work.colourView;
 
   out.width = 256 * scale;
