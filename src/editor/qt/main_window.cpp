@@ -116,7 +116,9 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
 void MainWindow::AdvanceFlash() {
   // A tick while a handler waits in a modal dialog waits for the next one.
   if (ended_ || handling_) return;
+  toolkit_.HoldChanges();
   kelmarin::AdvanceFlash(editor_, toolkit_);
+  toolkit_.ReleaseChanges();
   FollowFlash();
 }
 

@@ -161,7 +161,12 @@ void QtToolkit::CanvasCellChanged(ControlId canvas, int col, int row) {
       pendingCells_[pendingCellCount_++] = PendingCell{canvas, col, row};
     }
   }
-  pacer_.Request();
+  if (!held_) pacer_.Request();
+}
+
+void QtToolkit::ReleaseChanges() {
+  held_ = false;
+  if (pendingCellCount_ > 0 || pendingCellsOverflowed_) pacer_.Request();
 }
 
 bool QtToolkit::RunExportDialog(const ScreenImage& screen, bool gifOffered, ExportChoices& choices) {

@@ -39,6 +39,12 @@ class QtToolkit : public Toolkit {
   void CanvasChanged(ControlId canvas) override;
   void CanvasCellChanged(ControlId canvas, int col, int row) override;
 
+  // While held, changed cells are gathered without asking for a frame;
+  // released, they ask for one together: a flash tick's hundreds of cells
+  // are then shown in one frame, not the first at once and the rest later.
+  void HoldChanges() { held_ = true; }
+  void ReleaseChanges();
+
  private:
   // The changes gathered for the end of the frame (see FramePacer).
   void ShowPending();
@@ -58,6 +64,7 @@ class QtToolkit : public Toolkit {
   std::array<PendingCell, 2 * kCanvasCells> pendingCells_{};
   std::array<std::bitset<kCanvasCells>, 2> pendingMarks_{};
   std::size_t pendingCellCount_ = 0;
+  bool held_ = false;
   bool pendingCellsOverflowed_ = false;
 };
 
