@@ -20,6 +20,7 @@ for program in Xvfb openbox xdotool xprop "$editor"; do
   command -v "$program" >/dev/null || { echo "missing: $program" >&2; exit 1; }
 done
 
+source "$(dirname "${BASH_SOURCE[0]}")/window_cpu.sh"
 work=$(mktemp -d)
 program_pid=
 openbox_pid=
@@ -61,34 +62,6 @@ LC_ALL=C awk 'BEGIN {
   }
 }' >"$work/flash.scr"
 
-cpu_ns() {
-  local sum=0 ns _ task
-  for task in /proc/"$1"/task/*/schedstat; do
-    read -r ns _ <"$task" 2>/dev/null || continue
-    sum=$((sum + ns))
-  done
-  echo "$sum"
-}
-
-start() {
-  "$editor" "$work/flash.scr" >/dev/null 2>&1 &
-  program_pid=$!
-  window=
-  for _ in $(seq 2000); do
-    window=$(xdotool search --onlyvisible --name '^Kelmarin 1\.0h' 2>/dev/null | head -n1)
-    [[ -n $window ]] && break
-    sleep 0.005
-  done
-  [[ -n $window ]] || { echo "no editor window" >&2; exit 1; }
-  sleep 0.5
-}
-
-stop() {
-  kill "$program_pid" 2>/dev/null
-  wait "$program_pid" 2>/dev/null
-  program_pid=
-}
-
 toggle_flash() {
   xdotool windowactivate --sync "$window"
   xdotool key --clearmodifiers alt+v sleep 0.3 key Up sleep 0.2 key Return
@@ -128,12 +101,11 @@ measure() {
 
 ms() { awk -v ns="$1" 'BEGIN { printf "%.2f", ns / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-stats() { sort -g | awk '{a[NR]=$1} END {printf "min %s  median %s  max %s", a[1], a[int((NR+1)/2)], a[NR]}'; }
 
 : >"$work/results"
 for ((run = 1; run <= runs; run++)); do
   for condition in idle moving; do
-    start
+    start '^Kelmarin 1\.0h' "$editor" "$work/flash.scr"
     read -r off1 xoff1 < <(measure "$condition")
     toggle_flash
     read -r on xon < <(measure "$condition")
