@@ -54,13 +54,14 @@ void PressOk(QDialog* dialog) {
   QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
 }
 
-// Both canvases as the window shows them, against the renderer's views in
-// the flash phase given.
+// Both canvases as the window shows them (grabbed, which paints them from
+// their buffers at once), against the renderer's views in the flash phase
+// given. No event is taken here: the flash timer, running while Flash is on,
+// must not tick between the test's own ticks and the grab.
 void ExpectCanvasesShow(WindowFixture& f, const ScreenImage& screen, bool swapped) {
   Canvas bitmap(kEditorCanvasWidth, kEditorCanvasHeight, 0);
   Canvas colour(kEditorCanvasWidth, kEditorCanvasHeight, 0);
   RenderEditorViews(screen, ViewMode::Normal, false, -1, -1, bitmap, colour, swapped);
-  QCoreApplication::processEvents();
   const QString b = FirstDifference(Grab(f.control("BitmapCanvas")), ToImage(bitmap));
   QVERIFY2(b.isEmpty(), qPrintable(b));
   const QString c = FirstDifference(Grab(f.control("ColourCanvas")), ToImage(colour));
@@ -261,7 +262,9 @@ class PictureOutTest : public QObject {
 
   // Flash starts off and the timer with it; on, each tick shows the other
   // phase on both canvases; off again, the views are today's and the timer
-  // stops. A screen without flashing cells never starts it.
+  // stops. A screen without flashing cells never starts it. The ticks are
+  // the test's own: nothing here takes events while the timer runs, until
+  // the drop, after which no cell flashes.
   void flashBlinksTheFlashingCellsWhileOn() {
     WindowFixture f({CorePath(flashing_)});
     QVERIFY(f.active());
