@@ -171,11 +171,12 @@ TEST_F(PictureOutFixture, FlashTicksRepaintOnlyTheFlashingCells) {
   const ScreenImage screen = FlashingScreen();
   Load(screen);
   EXPECT_FALSE(FlashWanted(*editor));
-  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove,
-                       31 * 16 + 3, 5);  // over the flashing cell 31,0
   Menu(MenuId::ViewFlash);
   EXPECT_TRUE(editor->flashShown);
   EXPECT_TRUE(FlashWanted(*editor));
+  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove,
+                       31 * 16 + 3, 5);  // over the flashing cell 31,0
+  const std::string title = toolkit.titles.back();
   Canvas bitmap(512, 384, 0), colour(512, 384, 0);
   for (bool swapped : {true, false, true}) {
     toolkit.repaints.clear();
@@ -185,10 +186,16 @@ TEST_F(PictureOutFixture, FlashTicksRepaintOnlyTheFlashingCells) {
     EXPECT_TRUE(toolkit.repaints.empty());
     EXPECT_EQ(toolkit.cellRepaints.size(), 8u);  // four cells on two canvases
     for (const auto& cell : toolkit.cellRepaints) EXPECT_TRUE(screen[AttributeOffset(cell.col, cell.row)] & 0x80);
-    RenderEditorViews(screen, ViewMode::Normal, false, -1, -1, bitmap, colour, swapped);
+    RenderEditorViews(screen, ViewMode::Normal, false, 31, 0, bitmap, colour, swapped);
     EXPECT_EQ(editor->bitmapCanvas.pixels, bitmap.pixels);
     EXPECT_EQ(editor->colourCanvas.pixels, colour.pixels);
   }
+  // The title and a move of the highlight are as in the first phase.
+  EXPECT_EQ(toolkit.titles.back(), title);
+  DispatchControlEvent(*editor, toolkit, static_cast<int>(ControlId::ColourCanvas), ControlEventType::MouseMove,
+                       12 * 16 + 3, 9 * 16 + 5);  // over the flashing cell 12,9 (cell 300)
+  RenderEditorViews(screen, ViewMode::Normal, false, 12, 9, bitmap, colour, true);
+  EXPECT_EQ(editor->colourCanvas.pixels, colour.pixels);
   Menu(MenuId::ViewFlash);
   EXPECT_FALSE(FlashWanted(*editor));
   RenderEditorViews(screen, ViewMode::Normal, false, -1, -1, bitmap, colour);
