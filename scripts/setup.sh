@@ -8,7 +8,7 @@ kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # which renders the window's icon from its SVG.
 kelmarin_run_packages=(
   build-essential cmake pkg-config qt6-base-dev libxkbcommon-dev
-  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev zlib1g-dev libstb-dev libtiff-dev libwebp-dev librsvg2-bin
+  libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev libstb-dev libtiff-dev libwebp-dev librsvg2-bin
 )
 
 # What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,
@@ -20,7 +20,7 @@ kelmarin_run_packages=(
 # the tape library the tape tests check against.
 kelmarin_test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev
-  xvfb xauth xdotool openbox x11-utils
+  xvfb xauth xdotool openbox x11-utils python3-pil
   fuse-emulator-sdl opense-basic libspectrum-dev
   help2man dpkg-dev file bash-completion
   desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db lintian

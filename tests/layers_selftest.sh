@@ -26,7 +26,7 @@ out=$(bash "$check" "$tree" "$(dirname "$check")/../src/layers.txt" "$tree/HACKI
 rc=$?
 echo "$out"
 ((rc != 0)) || { echo "a HACKING.md without the layer table passed"; exit 1; }
-grep -q '^HACKING.md lacks the row | `display` | no | `kelmarin_display` | `model` |' <<<"$out" ||
+grep -q '^HACKING.md lacks the row | `ops` | no | `kelmarin_ops` | `model` |' <<<"$out" ||
   { echo "missing row not named"; exit 1; }
 ! grep -q 'lacks the row | `model`' <<<"$out" || { echo "a row present was reported missing"; exit 1; }
 grep -q '^HACKING.md shows the row | `old` |' <<<"$out" || { echo "a row the list lacks was not named"; exit 1; }

@@ -27,6 +27,10 @@ class QuietToolkit : public Toolkit {
   void AddListRow(ControlId, const std::vector<std::string>&) override {}
   std::string ListCellText(ControlId, int, int) override { return {}; }
   void ShowTab(int) override {}
+  bool RunExportDialog(const ScreenImage&, bool, ExportChoices&) override { return false; }
+  bool EncodePng(const Canvas&, std::vector<std::uint8_t>&) override { return false; }
+  void SetClipboard(const Canvas&, std::span<const std::uint8_t>) override {}
+  ClipboardContents ReadClipboard() override { return {}; }
   void CanvasChanged(ControlId) override {}
   bool RunImportDialog(ImportPreview&, ImportChoices&) override { return false; }
   void CanvasCellChanged(ControlId, int, int) override {}

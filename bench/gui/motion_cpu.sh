@@ -23,6 +23,7 @@ for program in Xvfb xdotool "$editor" "$build/bench/gui/empty_window" "$build/be
   command -v "$program" >/dev/null || { echo "missing: $program" >&2; exit 1; }
 done
 
+source "$(dirname "${BASH_SOURCE[0]}")/window_cpu.sh"
 work=$(mktemp -d)
 program_pid=
 # -noreset: between two programs the server has no client, and a server that
@@ -43,38 +44,6 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESS
 # A screen with varied pixels and attributes in every cell.
 LC_ALL=C awk 'BEGIN { for (i = 0; i < 6912; i++) printf "%c", (i < 6144 ? (i * 37 + int(i / 32) * 11) : (i * 13 + 7)) % 256 }' \
   >"$work/bench.scr"
-
-# CPU nanoseconds of every thread of a process so far.
-cpu_ns() {
-  local sum=0 ns _ task
-  for task in /proc/"$1"/task/*/schedstat; do
-    read -r ns _ <"$task" 2>/dev/null || continue
-    sum=$((sum + ns))
-  done
-  echo "$sum"
-}
-
-# Starts a program and waits for its visible window; sets program_pid, window.
-start() {
-  local title=$1
-  shift
-  "$@" >/dev/null 2>&1 &
-  program_pid=$!
-  window=
-  for _ in $(seq 2000); do
-    window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1)
-    [[ -n $window ]] && break
-    sleep 0.005
-  done
-  [[ -n $window ]] || { echo "no window for $*" >&2; exit 1; }
-  sleep 0.5
-}
-
-stop() {
-  kill "$program_pid" 2>/dev/null
-  wait "$program_pid" 2>/dev/null
-  program_pid=
-}
 
 # The points of a path, relative to the window, as "x y" lines. The colour
 # canvas sits at about (531, 70) in the window; the paths keep well inside
@@ -128,7 +97,6 @@ stop
 
 us() { awk -v ns="$1" -v n="$motions" 'BEGIN { printf "%.1f", ns / n / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-stats() { sort -g | awk '{a[NR]=$1} END {printf "min %s  median %s  max %s", a[1], a[int((NR+1)/2)], a[NR]}'; }
 
 : >"$work/results"
 

@@ -33,22 +33,24 @@ void DrawInPalette(const ScreenImage& screen, ViewMode mode, const ScreenPalette
 void RenderPicture(const ScreenImage& screen, const PictureOptions& options, PictureWork& work, Canvas& out) {
   const int scale = std::clamp(options.scale, kMinPictureScale, kMaxPictureScale);
   const bool bitmapView = options.view == PictureView::Bitmap;
-  const ScreenImage* source = &screen;
-  ViewMode mode = ModeOf(options.view);
-  if (options.flashPhase == 1 && !bitmapView) {
-    // The second phase exchanges ink and paper of the cells as the view
-    // shows them, so the view mask comes first and the renderer then runs
-    // with the attributes as they are.
-    work.shown = screen;
-    const std::uint8_t mask = ViewMask(mode);
-    for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) {
-      const std::uint8_t a = static_cast<std::uint8_t>(work.shown[i] & mask);
-      work.shown[i] = (a & 0x80) ? SwapInkPaper(a) : a;
-    }
-    source = &work.shown;
-    mode = ViewMode::Normal;
-  }
+  // The second phase exchanges ink and paper of the flashing cells as the
+  // colour view shows them; the bare pixels do not flash.
+  const bool flashSwapped = options.flashPhase == 1 && !bitmapView;
   if (options.palette != nullptr && !bitmapView) {
+    // Drawing in another palette takes the attributes as they are, so the
+    // second phase's exchange is made first, after the view's mask.
+    const ScreenImage* source = &screen;
+    ViewMode mode = ModeOf(options.view);
+    if (flashSwapped) {
+      work.shown = screen;
+      const std::uint8_t mask = ViewMask(mode);
+      for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) {
+        const std::uint8_t a = static_cast<std::uint8_t>(work.shown[i] & mask);
+        work.shown[i] = (a & 0x80) ? SwapInkPaper(a) : a;
+      }
+      source = &work.shown;
+      mode = ViewMode::Normal;
+    }
     out.width = 256 * scale;
     out.height = 192 * scale;
     out.pixels.resize(std::size_t(out.width) * out.height);
@@ -56,7 +58,8 @@ void RenderPicture(const ScreenImage& screen, const PictureOptions& options, Pic
     if (options.grid) DrawCellGrid(out, 8 * scale);
     return;
   }
-  RenderEditorViews(*source, mode, options.grid && scale == 2, -1, -1, work.bitmapView, work.colourView);
+  RenderEditorViews(screen, ModeOf(options.view), options.grid && scale == 2, -1, -1, work.bitmapView, work.colourView,
+                    flashSwapped);
   const Canvas& view = bitmapView ? work.bitmapView : work.colourView;
 
   out.width = 256 * scale;

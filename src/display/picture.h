@@ -1,5 +1,5 @@
 // Pictures of a screen for export: the editor's colour view in one of its
-// view modes, or its bitmap view, at 1 to 4 times the screen's size, with
+// view modes, or its bitmap view, at 1 to 8 times the screen's size, with
 // the editor's grid and either flash phase. At scale 2 a picture is pixel
 // for pixel what the editor's canvas shows; other scales show the same
 // Spectrum pixels as larger or smaller squares, with the grid scaled alike.
@@ -14,7 +14,7 @@ namespace kelmarin {
 enum class PictureView { Normal, Ink, Paper, Bitmap };
 
 inline constexpr int kMinPictureScale = 1;
-inline constexpr int kMaxPictureScale = 4;
+inline constexpr int kMaxPictureScale = 8;
 
 struct PictureOptions {
   PictureView view = PictureView::Normal;
@@ -31,10 +31,10 @@ struct PictureOptions {
 struct PictureWork {
   Canvas bitmapView{kEditorCanvasWidth, kEditorCanvasHeight, 0};
   Canvas colourView{kEditorCanvasWidth, kEditorCanvasHeight, 0};
-  ScreenImage shown{};
+  ScreenImage shown{};  // the second flash phase's attributes, for another palette
 };
 
-// out becomes 256 * scale by 192 * scale pixels (scale kept within 1-4).
+// out becomes 256 * scale by 192 * scale pixels (scale kept within 1-8).
 void RenderPicture(const ScreenImage& screen, const PictureOptions& options, PictureWork& work, Canvas& out);
 
 }  // namespace kelmarin

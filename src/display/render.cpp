@@ -23,14 +23,20 @@ inline std::uint32_t PaperColour(std::uint8_t a) {
 
 // The attribute a cell is drawn with on each view: the bitmap view shows
 // grey ink on black paper, the colour view the cell's own attribute through
-// the view mask; the highlighted cell is complemented on both.
-inline std::uint8_t BitmapViewAttribute(bool highlighted) {
+// the view mask; in the flash's second phase a flashing cell has the ink and
+// paper of that exchanged; the highlighted cell is complemented on both.
+inline bool ShownSwapped(const ScreenImage& screen, int col, int row, bool flashSwapped) {
+  return flashSwapped && (screen[AttributeOffset(col, row)] & 0x80) != 0;
+}
+inline std::uint8_t BitmapViewAttribute(bool highlighted, bool swapped) {
   constexpr std::uint8_t kPlain = 7;
-  return highlighted ? static_cast<std::uint8_t>(255 - kPlain) : kPlain;
+  const std::uint8_t shown = swapped ? SwapInkPaper(kPlain) : kPlain;
+  return highlighted ? static_cast<std::uint8_t>(255 - shown) : shown;
 }
 inline std::uint8_t ColourViewAttribute(const ScreenImage& screen, std::uint8_t mask, int col, int row,
-                                        bool highlighted) {
-  const std::uint8_t coloured = static_cast<std::uint8_t>(screen[AttributeOffset(col, row)] & mask);
+                                        bool highlighted, bool swapped) {
+  std::uint8_t coloured = static_cast<std::uint8_t>(screen[AttributeOffset(col, row)] & mask);
+  if (swapped) coloured = SwapInkPaper(coloured);
   return highlighted ? static_cast<std::uint8_t>(255 - coloured) : coloured;
 }
 
@@ -76,7 +82,7 @@ void DrawCellGrid(Canvas& canvas, int cellSize) {
 }
 
 void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol, int cursorRow,
-                       Canvas& bitmapCanvas, Canvas& colourCanvas) {
+                       Canvas& bitmapCanvas, Canvas& colourCanvas, bool flashSwapped) {
   const int cursorIndex = cursorRow * 32 + cursorCol;
   const std::uint8_t mask = ViewMask(mode);
   std::array<std::uint8_t, 32> bitmapAttributes;
@@ -84,8 +90,9 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
   for (int row = 0; row < 24; ++row) {
     for (int col = 0; col < 32; ++col) {
       const bool highlighted = row * 32 + col == cursorIndex;
-      bitmapAttributes[col] = BitmapViewAttribute(highlighted);
-      colourAttributes[col] = ColourViewAttribute(screen, mask, col, row, highlighted);
+      const bool swapped = ShownSwapped(screen, col, row, flashSwapped);
+      bitmapAttributes[col] = BitmapViewAttribute(highlighted, swapped);
+      colourAttributes[col] = ColourViewAttribute(screen, mask, col, row, highlighted, swapped);
     }
     for (int k = 0; k < 8; ++k) {
       const int y = row * 8 + k;
@@ -101,12 +108,14 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
 }
 
 void RenderEditorCell(const ScreenImage& screen, ViewMode mode, bool grid, int col, int row, bool highlighted,
-                      Canvas& bitmapCanvas, Canvas& colourCanvas) {
+                      Canvas& bitmapCanvas, Canvas& colourCanvas, bool flashSwapped) {
   if (col < 0 || col >= 32 || row < 0 || row >= 24) return;
   const std::size_t size = std::size_t(kEditorCanvasWidth) * kEditorCanvasHeight;
   if (bitmapCanvas.pixels.size() < size || colourCanvas.pixels.size() < size) return;
-  DrawCell(screen, col, row, BitmapViewAttribute(highlighted), grid, bitmapCanvas);
-  DrawCell(screen, col, row, ColourViewAttribute(screen, ViewMask(mode), col, row, highlighted), grid, colourCanvas);
+  const bool swapped = ShownSwapped(screen, col, row, flashSwapped);
+  DrawCell(screen, col, row, BitmapViewAttribute(highlighted, swapped), grid, bitmapCanvas);
+  DrawCell(screen, col, row, ColourViewAttribute(screen, ViewMask(mode), col, row, highlighted, swapped), grid,
+           colourCanvas);
 }
 
 void RenderScreenAtScaleOne(const ScreenImage& screen, int normalLevel, Canvas& canvas) {

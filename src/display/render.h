@@ -46,9 +46,12 @@ constexpr std::uint32_t SpectrumColour(int colour, bool bright, int normalLevel)
 void DrawCellGrid(Canvas& canvas, int cellSize);
 
 // Pure rendering of both editor views; (col, row) = (-1, -1) highlights no cell.
-// Both canvases must be 512 x 384. Allocates nothing.
+// With flashSwapped, the views show the flash's second phase: every flashing
+// cell has ink and paper exchanged as its view shows them (on the bitmap view
+// black on grey), before the highlight complements it. Both canvases must be
+// 512 x 384. Allocates nothing.
 void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int cursorCol, int cursorRow,
-                       Canvas& bitmapCanvas, Canvas& colourCanvas);
+                       Canvas& bitmapCanvas, Canvas& colourCanvas, bool flashSwapped = false);
 
 // Redraws one cell of both editor views as RenderEditorViews draws it with the
 // same mode and grid, highlighted or not: with the cursor moving from one cell
@@ -56,7 +59,7 @@ void RenderEditorViews(const ScreenImage& screen, ViewMode mode, bool grid, int 
 // render with the new cursor would. A cell outside 32 x 24 draws nothing.
 // Both canvases must be 512 x 384. Allocates nothing.
 void RenderEditorCell(const ScreenImage& screen, ViewMode mode, bool grid, int col, int row, bool highlighted,
-                      Canvas& bitmapCanvas, Canvas& colourCanvas);
+                      Canvas& bitmapCanvas, Canvas& colourCanvas, bool flashSwapped = false);
 
 // Scale-1 colour view of a screen into a 256 x 192 canvas (the disk-image preview).
 void RenderScreenAtScaleOne(const ScreenImage& screen, int normalLevel, Canvas& canvas);

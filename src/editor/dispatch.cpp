@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/open.h"
 #include "editor/operation.h"
+#include "editor/picture_out.h"
 #include "editor/save.h"
 #include "editor/toolkit.h"
 #include "editor/views.h"
@@ -67,6 +68,10 @@ constexpr std::array<MenuEntry, kMenuIdCount> kMenuTable{{
     Command(MenuId::ViewNormal, ViewNormal),
     Command(MenuId::ViewInk, ViewInk),
     Command(MenuId::ViewPaper, ViewPaper),
+    Command(MenuId::ExportPicture, ExportPictureCommand),
+    Command(MenuId::Copy, CopyCommand),
+    Command(MenuId::Paste, PasteCommand),
+    Command(MenuId::ViewFlash, ToggleFlash),
 }};
 
 constexpr bool EveryMenuIdHasItsRow() {

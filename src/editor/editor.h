@@ -10,6 +10,7 @@
 
 #include "display/render.h"
 #include "editor/import_preview.h"
+#include "editor/toolkit.h"
 #include "files/document.h"
 #include "model/screen.h"
 #include "trd/catalogue.h"
@@ -82,6 +83,14 @@ struct Editor {
 
   // What the last import used, offered again by the next one.
   ImportChoices importChoices;
+  // What the last picture export used, offered again by the next one.
+  ExportChoices exportChoices;
+
+  // View › Flash: while on, the window's timer has flashing cells alternate
+  // between their two phases (AdvanceFlash); flashSwapped is whether the
+  // second phase, ink and paper exchanged, is shown. Off, nothing flashes.
+  bool flashShown = false;
+  bool flashSwapped = false;
 
   ShownViews shownViews;
   // The cell the status title was last written for by a pointer motion, so

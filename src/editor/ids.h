@@ -22,9 +22,13 @@ enum class MenuId : int {
   ViewNormal = 13,
   ViewInk = 14,
   ViewPaper = 15,
+  ExportPicture = 16,
+  Copy = 17,
+  Paste = 18,
+  ViewFlash = 19,
 };
 // One past the highest menu number: the size of a table indexed by them.
-inline constexpr int kMenuIdCount = static_cast<int>(MenuId::ViewPaper) + 1;
+inline constexpr int kMenuIdCount = static_cast<int>(MenuId::ViewFlash) + 1;
 
 enum class ControlId : int {
   BitmapCanvas = 0,

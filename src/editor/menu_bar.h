@@ -18,10 +18,17 @@ struct MenuItem {
   std::string_view label;    // the shortcut's text after a tab, as the menu shows it
 };
 
+// The one menu item with a check mark, shown as the Editor's flashShown.
+inline constexpr MenuId kCheckedMenuItem = MenuId::ViewFlash;
+
 inline constexpr auto kMenuBarItems = std::to_array<MenuItem>({
     {"File", MenuId::Open, "Open..\tCtrl+O"},
     {"File", MenuId::Save, "Save\tCtrl+S"},
     {"File", MenuId::SaveAs, "Save As.."},
+    {"File", MenuId::ExportPicture, "Export picture.."},
+    {"File", std::nullopt, ""},
+    {"File", MenuId::Copy, "Copy\tCtrl+C"},
+    {"File", MenuId::Paste, "Paste\tCtrl+V"},
     {"File", std::nullopt, ""},
     {"File", MenuId::Quit, "Quit\tCtrl+Q"},
     {"Operations", MenuId::OptimizeOld, "Optimize(old)"},
@@ -36,6 +43,8 @@ inline constexpr auto kMenuBarItems = std::to_array<MenuItem>({
     {"View", MenuId::ViewNormal, "Normal\tAlt+1"},
     {"View", MenuId::ViewInk, "ink\tAlt+2"},
     {"View", MenuId::ViewPaper, "paper\tAlt+3"},
+    {"View", std::nullopt, ""},
+    {"View", MenuId::ViewFlash, "Flash"},
     {"", MenuId::Undo, "Undo"},
 });
 

@@ -25,6 +25,41 @@ void Refuse(Toolkit& toolkit, const std::string& path, const std::string& reason
   toolkit.ShowMessage("Error", std::string(kPictureRefused) + "\n" + path + "\n" + reason);
 }
 
+// Decodes the picture's bytes (freed once decoded) and runs the import
+// dialog; on OK the screen made is the current one, named fileName. false
+// when the bytes are refused (the message shown) or the dialog cancelled.
+bool ImportDecodedPicture(Editor& editor, Toolkit& toolkit, const std::string& name, const std::string& fileName,
+                          std::vector<std::uint8_t>& bytes) {
+  const ImportOptions defaults;
+  DecodedImage picture;
+  std::string error;
+  if (!DecodeImage(bytes, defaults.border, picture, error)) {
+    Refuse(toolkit, name, error);
+    return false;
+  }
+  bytes = {};
+
+  // The dialog's previews and the screen OK takes come from one preview:
+  // the choice confirmed is the one last shown, so OK converts nothing more.
+  ImportPreview preview(picture);
+  ImportChoices choices = editor.importChoices;
+  if (!toolkit.RunImportDialog(preview, choices)) return false;
+  const ScreenImage* screen = preview.ScreenFor(choices, error);
+  if (screen == nullptr) {
+    Refuse(toolkit, name, error);
+    return false;
+  }
+  editor.importChoices = choices;
+  editor.screens.current() = *screen;
+  // The screen was made here: Save asks where it goes, starting at the picture.
+  editor.document.sourceKind = SourceKind::None;
+  editor.document.CurrentFileName = fileName;
+  TakeUndoSnapshot(editor.screens);
+  RenderScreenViews(editor, toolkit, -1, -1);
+  RefreshStatusTitle(editor, toolkit);
+  return true;
+}
+
 }  // namespace
 
 bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file) {
@@ -45,34 +80,18 @@ bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path
   }
   bytes.resize(got);
 
-  const ImportOptions defaults;
-  DecodedImage picture;
-  std::string error;
-  if (!DecodeImage(bytes, defaults.border, picture, error)) {
-    Refuse(toolkit, path, error);
-    return true;
-  }
-  bytes = {};
-
-  // The dialog's previews and the screen OK takes come from one preview:
-  // the choice confirmed is the one last shown, so OK converts nothing more.
-  ImportPreview preview(picture);
-  ImportChoices choices = editor.importChoices;
-  if (!toolkit.RunImportDialog(preview, choices)) return true;
-  const ScreenImage* screen = preview.ScreenFor(choices, error);
-  if (screen == nullptr) {
-    Refuse(toolkit, path, error);
-    return true;
-  }
-  editor.importChoices = choices;
-  editor.screens.current() = *screen;
-  // The screen was made here: Save asks where it goes, starting at the picture.
-  editor.document.sourceKind = SourceKind::None;
-  editor.document.CurrentFileName = path;
-  TakeUndoSnapshot(editor.screens);
-  RenderScreenViews(editor, toolkit, -1, -1);
-  RefreshStatusTitle(editor, toolkit);
+  ImportDecodedPicture(editor, toolkit, path, path, bytes);
   return true;
+}
+
+void ImportPictureBytes(Editor& editor, Toolkit& toolkit, const std::string& name,
+                        std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > kPictureFileLimit.bytes) {
+    Refuse(toolkit, name, "the picture is " + std::to_string(bytes.size()) + " bytes" + kPictureFileLimit.refusal);
+    return;
+  }
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+  ImportDecodedPicture(editor, toolkit, name, {}, copy);
 }
 
 }  // namespace kelmarin

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,9 @@ inline constexpr std::string_view kPictureRefused = "this picture cannot be impo
 // changes nothing, the choices included. path names the file in messages
 // and becomes the current file name.
 bool ImportPictureFile(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file);
+
+// The same for a picture file's bytes from elsewhere (the clipboard): name
+// stands for it in messages, and the screen made has no file name.
+void ImportPictureBytes(Editor& editor, Toolkit& toolkit, const std::string& name, std::span<const std::uint8_t> bytes);
 
 }  // namespace kelmarin

@@ -3,18 +3,40 @@
 // here names a toolkit type.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "display/picture.h"
+#include "display/render.h"
 #include "editor/ids.h"
 #include "editor/import_preview.h"
+#include "model/screen.h"
 
 namespace kelmarin {
 
 struct FileDialogResult {
   std::string path;  // empty when the dialog was cancelled
   int filter = -1;   // the filter selected when the dialog was confirmed
+};
+
+// What Export picture.. writes: the picture's options (its flash phase
+// unused) and whether it is an animated GIF (offered only while some cell
+// flashes) or a PNG.
+struct ExportChoices {
+  PictureOptions picture;
+  bool gif = false;
+};
+
+// What the clipboard holds, as Paste takes it: the program's own screen, or
+// else a picture (as an encoded file of any format the importer reads), or
+// nothing it can use.
+struct ClipboardContents {
+  enum class Kind { Nothing, Screen, Picture } kind = Kind::Nothing;
+  ScreenImage screen{};
+  std::vector<std::uint8_t> picture;
 };
 
 class Toolkit {
@@ -46,6 +68,16 @@ class Toolkit {
   // given and showing the screen the preview makes for each choice shown;
   // true on OK, with the choices made, false on Cancel with them untouched.
   virtual bool RunImportDialog(ImportPreview& preview, ImportChoices& choices) = 0;
+
+  // Export picture..'s dialog, opening with the choices given and showing a
+  // preview of the screen as each choice makes it; gifOffered is whether
+  // the GIF may be chosen. true on OK with the choices made.
+  virtual bool RunExportDialog(const ScreenImage& screen, bool gifOffered, ExportChoices& choices) = 0;
+  // A PNG file of the picture; false when it cannot be made.
+  virtual bool EncodePng(const Canvas& picture, std::vector<std::uint8_t>& png) = 0;
+  // Copy: the picture and the screen's bytes on the clipboard, together.
+  virtual void SetClipboard(const Canvas& picture, std::span<const std::uint8_t> screen) = 0;
+  virtual ClipboardContents ReadClipboard() = 0;
 
   // The pixels of a canvas (owned by the Editor) changed; show them.
   virtual void CanvasChanged(ControlId canvas) = 0;

@@ -23,4 +23,13 @@ void RenderScreenViews(Editor& editor, Toolkit& toolkit, int cursorCol, int curs
 // render otherwise.
 void ShowHighlightedCell(Editor& editor, Toolkit& toolkit, int col, int row);
 
+// View › Flash: turns the flashing on or off; off shows the first phase.
+void ToggleFlash(Editor& editor, Toolkit& toolkit);
+// Whether the window's flash timer has anything to do: Flash is on and some
+// cell of the current screen flashes.
+bool FlashWanted(const Editor& editor);
+// One tick of the flash timer: the other phase, drawn into the flashing cells
+// alone (and the first phase again once nothing flashes any more).
+void AdvanceFlash(Editor& editor, Toolkit& toolkit);
+
 }  // namespace kelmarin

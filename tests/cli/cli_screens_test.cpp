@@ -1,5 +1,8 @@
 // render, convert and apply: the files they write, compared with what the
 // core's own functions make of the same screens.
+#include <cstdlib>
+#include <sstream>
+
 #include "cli_runner.h"
 #include "display/picture.h"
 #include "display/render.h"
@@ -129,6 +132,138 @@ TEST(CliRender, ScalesFlashPhaseAndEntriesOfImages) {
 
   ASSERT_EQ(RunCli({"render", dir.file("disk.trd") + ":pic.C", "-o", dir.file("entry.png")}).status, 0);
   EXPECT_EQ(PngPixels(dir.file("entry.png"), w, h), editor.colour.pixels);
+}
+
+// A GIF as Debian's Python imaging library shows it: each frame's pixels as
+// 0xFFRRGGBB, the delays and the loop count (-1 without a loop block).
+struct ShownGif {
+  int width = 0;
+  int height = 0;
+  int loop = -1;
+  std::vector<int> durations;
+  std::vector<std::vector<std::uint32_t>> frames;
+};
+
+// Decodes every GIF of paths in one run of the script; false when Python
+// or its imaging library is missing.
+bool DecodeGifs(const std::vector<std::string>& paths, std::vector<ShownGif>& gifs) {
+  std::string command = "/usr/bin/python3 '" KELMARIN_GIF_FRAMES_SCRIPT "'";
+  for (const std::string& path : paths) command += " '" + path + "'";
+  if (std::system(command.c_str()) != 0) return false;
+  gifs.clear();
+  for (const std::string& path : paths) {
+    const Bytes bytes = ReadBytes(path + ".frames");
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t('\n'));
+    std::istringstream head(std::string(bytes.begin(), end));
+    ShownGif gif;
+    int count = 0;
+    head >> count >> gif.width >> gif.height >> gif.loop;
+    for (int duration = 0; head >> duration;) gif.durations.push_back(duration);
+    const std::size_t size = std::size_t(gif.width) * std::size_t(gif.height);
+    auto at = end + 1;
+    for (int i = 0; i < count && std::size_t(bytes.end() - at) >= 3 * size; ++i) {
+      std::vector<std::uint32_t> pixels(size);
+      for (std::uint32_t& p : pixels) {
+        p = 0xFF000000u | std::uint32_t(at[0]) << 16 | std::uint32_t(at[1]) << 8 | at[2];
+        at += 3;
+      }
+      gif.frames.push_back(std::move(pixels));
+    }
+    gifs.push_back(std::move(gif));
+  }
+  return true;
+}
+
+bool PythonImagingPresent() { return std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0; }
+
+// Both frames of the animated GIF are the renderer's two phases pixel for
+// pixel, in every view, at small and large scales, with and without the
+// grid; the frames last 320 ms and loop for ever. A view in which no cell
+// changes (the bare pixels) and a screen without flashing cells give one
+// frame, without a loop.
+TEST(CliRender, FlashGifFramesAreTheRenderersTwoPhases) {
+  if (!PythonImagingPresent()) GTEST_SKIP() << "python3-pil is not installed (scripts/setup.sh installs it)";
+  TempDir dir;
+  ScreenImage screen = PatternScreen(21);
+  for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) screen[i] &= 0x7F;
+  for (int cell : {0, 33, 400, 767}) screen[kAttributeStart + cell] = static_cast<std::uint8_t>(0x80 | (cell % 64));
+  screen[kAttributeStart + 500] = 0xC7;  // bright, flashing
+  WriteBytes(dir.file("flash.scr"), ToBytes(screen));
+  ScreenImage still = screen;
+  for (std::size_t i = kAttributeStart; i < kScreenSize; ++i) still[i] &= 0x7F;
+  WriteBytes(dir.file("still.scr"), ToBytes(still));
+
+  struct Case {
+    const char* input;
+    const char* view;
+    PictureView pictureView;
+    int scale;
+    bool grid;
+    int frames;
+  };
+  const Case cases[] = {
+      {"flash.scr", "normal", PictureView::Normal, 1, false, 2},
+      {"flash.scr", "normal", PictureView::Normal, 2, true, 2},
+      {"flash.scr", "ink", PictureView::Ink, 3, true, 2},
+      {"flash.scr", "paper", PictureView::Paper, 8, false, 2},
+      {"flash.scr", "bitmap", PictureView::Bitmap, 2, false, 1},
+      {"still.scr", "normal", PictureView::Normal, 5, true, 1},
+  };
+  std::vector<std::string> gifs;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    gifs.push_back(dir.file("out" + std::to_string(i) + ".gif"));
+    std::vector<std::string> args{"render",  dir.file(c.input),      "-o", gifs.back(), "--view", c.view,
+                                  "--scale", std::to_string(c.scale)};
+    if (c.grid) args.push_back("--grid");
+    const CliResult r = RunCli(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<ShownGif> shown;
+  ASSERT_TRUE(DecodeGifs(gifs, shown));
+  PictureWork work;
+  Canvas expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const ShownGif& gif = shown[i];
+    const ScreenImage& source = std::string(c.input) == "flash.scr" ? screen : still;
+    SCOPED_TRACE(std::string(c.view) + " scale " + std::to_string(c.scale) + (c.grid ? " grid" : ""));
+    ASSERT_EQ(gif.frames.size(), std::size_t(c.frames));
+    for (int phase = 0; phase < c.frames; ++phase) {
+      RenderPicture(source, PictureOptions{c.pictureView, c.scale, c.grid, phase}, work, expected);
+      EXPECT_EQ(gif.width, expected.width);
+      EXPECT_EQ(gif.height, expected.height);
+      EXPECT_EQ(gif.frames[std::size_t(phase)], expected.pixels) << "phase " << phase;
+    }
+    if (c.frames == 2) {
+      EXPECT_NE(gif.frames[0], gif.frames[1]);
+      EXPECT_EQ(gif.durations, (std::vector<int>{320, 320}));
+      EXPECT_EQ(gif.loop, 0);
+    } else {
+      EXPECT_EQ(gif.loop, -1);
+    }
+  }
+}
+
+// --flash gif names each picture NAME.gif in a folder and writes a GIF to
+// standard output; it cannot be asked for together with a flash phase.
+TEST(CliRender, FlashGifIntoAFolderAndToStandardOutput) {
+  TempDir dir;
+  ScreenImage screen = PatternScreen(3);
+  WriteBytes(dir.file("a.scr"), ToBytes(screen));
+  WriteBytes(dir.file("b.scr"), ToBytes(PatternScreen(4)));
+  const CliResult folder =
+      RunCli({"render", dir.file("a.scr"), dir.file("b.scr"), "--flash", "gif", "-o", dir.file("out/")});
+  ASSERT_EQ(folder.status, 0) << folder.err;
+  for (const char* name : {"out/a.gif", "out/b.gif"}) {
+    const Bytes bytes = ReadBytes(dir.file(name));
+    ASSERT_GE(bytes.size(), 6u) << name;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a") << name;
+  }
+  const CliResult out = RunCli({"render", dir.file("a.scr"), "--flash", "gif", "-o", "-"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(Bytes(out.out.begin(), out.out.end()), ReadBytes(dir.file("out/a.gif")));
+  EXPECT_NE(RunCli({"render", dir.file("a.scr"), "--flash", "gif", "--flash-phase", "1", "-o", "-"}).status, 0);
 }
 
 TEST(CliRender, ManyScreensIntoAFolderEachUnderItsOwnName) {

@@ -84,7 +84,7 @@ TEST(CliUsage, MistakesExitTwoAndWriteNothing) {
       {"info"},
       {"info", screen, "--colour"},
       {"render", screen},
-      {"render", screen, "-o", out + ".png", "--scale", "5"},
+      {"render", screen, "-o", out + ".png", "--scale", "9"},
       {"render", screen, "-o", out + ".png", "--view", "sepia"},
       {"render", screen, "-o", out + ".png", "--flash-phase", "2"},
       {"render", screen, "-o", ""},

@@ -21,26 +21,31 @@ constexpr std::uint32_t kBlue = Rgb(0, 0, 255);
 
 // A deliberately slow renderer written straight from the pixel rules, one
 // canvas pixel at a time, to hold the fast one to.
+// In the flash's second phase a flashing cell's ink and paper, as its view
+// shows them, are exchanged before the highlight.
 std::uint32_t ReferencePixel(const ScreenImage& s, bool colourView, ViewMode mode, bool grid, int col, int row, int cx,
-                             int cy) {
+                             int cy, bool flashSwapped = false) {
   if (grid && (cx % 16 == 0 || cy % 16 == 0)) return kBlue;
   const int x = cx / 2, y = cy / 2;
   const bool set = (s[PixelByteOffset(x, y)] >> (7 - x % 8)) & 1;
-  int a = colourView ? (s[AttributeOffset(x / 8, y / 8)] & ViewMask(mode)) : 7;
+  const int attribute = s[AttributeOffset(x / 8, y / 8)];
+  int a = colourView ? (attribute & ViewMask(mode)) : 7;
+  if (flashSwapped && (attribute & 0x80)) a = (a & 0xC0) | ((a & 7) << 3) | ((a >> 3) & 7);
   if (x / 8 == col && y / 8 == row) a = 255 - a;
   const int colour = set ? (a & 7) : ((a >> 3) & 7);
   const int level = (a & 0x40) ? 255 : 127;
   return Rgb(colour & 2 ? level : 0, colour & 4 ? level : 0, colour & 1 ? level : 0);
 }
 
-void ExpectMatchesReference(const ScreenImage& s, ViewMode mode, bool grid, int col, int row) {
+void ExpectMatchesReference(const ScreenImage& s, ViewMode mode, bool grid, int col, int row,
+                            bool flashSwapped = false) {
   Canvas bitmap(512, 384, 0), colour(512, 384, 0);
-  RenderEditorViews(s, mode, grid, col, row, bitmap, colour);
+  RenderEditorViews(s, mode, grid, col, row, bitmap, colour, flashSwapped);
   for (int cy = 0; cy < 384; ++cy)
     for (int cx = 0; cx < 512; ++cx) {
-      ASSERT_EQ(bitmap.at(cx, cy), ReferencePixel(s, false, mode, grid, col, row, cx, cy))
+      ASSERT_EQ(bitmap.at(cx, cy), ReferencePixel(s, false, mode, grid, col, row, cx, cy, flashSwapped))
           << "bitmap " << cx << "," << cy;
-      ASSERT_EQ(colour.at(cx, cy), ReferencePixel(s, true, mode, grid, col, row, cx, cy))
+      ASSERT_EQ(colour.at(cx, cy), ReferencePixel(s, true, mode, grid, col, row, cx, cy, flashSwapped))
           << "colour " << cx << "," << cy;
     }
 }
@@ -176,6 +181,34 @@ TEST(RenderEditorCellTest, MovingTheHighlightByTwoCellsEqualsAFullRender) {
           }
         }
       }
+    }
+  }
+}
+
+// The flash's second phase in every mode, with the grid and a highlighted
+// flashing cell; and going from one phase to the other by redrawing the
+// flashing cells alone gives the full render of the other phase.
+TEST(RenderEditorViewsTest, TheSecondFlashPhaseExchangesInkAndPaperOfFlashingCellsOnBothViews) {
+  const ScreenImage s = RandomScreen(17);  // about half the cells flash
+  int flashCol = 0;
+  while ((s[AttributeOffset(flashCol, 3)] & 0x80) == 0) ++flashCol;
+  for (ViewMode mode : {ViewMode::Normal, ViewMode::Ink, ViewMode::Paper}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ExpectMatchesReference(s, mode, mode == ViewMode::Ink, flashCol, 3, true);
+    for (bool toSwapped : {true, false}) {
+      Canvas bitmap(512, 384, 0), colour(512, 384, 0), fullBitmap(512, 384, 0), fullColour(512, 384, 0);
+      RenderEditorViews(s, mode, true, flashCol, 3, bitmap, colour, !toSwapped);
+      for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 32; ++col)
+          if (s[AttributeOffset(col, row)] & 0x80)
+            RenderEditorCell(s, mode, true, col, row, col == flashCol && row == 3, bitmap, colour, toSwapped);
+      RenderEditorViews(s, mode, true, flashCol, 3, fullBitmap, fullColour, toSwapped);
+      EXPECT_EQ(bitmap.pixels, fullBitmap.pixels);
+      EXPECT_EQ(colour.pixels, fullColour.pixels);
+      Canvas otherBitmap(512, 384, 0), otherColour(512, 384, 0);
+      RenderEditorViews(s, mode, true, flashCol, 3, otherBitmap, otherColour, !toSwapped);
+      EXPECT_NE(colour.pixels, otherColour.pixels);
+      EXPECT_NE(bitmap.pixels, otherBitmap.pixels);
     }
   }
 }

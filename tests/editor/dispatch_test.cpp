@@ -132,21 +132,49 @@ TEST(StartEditorTest, LoadsTheArgumentThenBuildsTheTables) {
   EXPECT_EQ(editor->screens.current(), ScreenImage{});
 }
 
+// The bar as the window shows it: the original items in their order with
+// their labels and ids, the picture, clipboard and flash items among them,
+// Quit the last of File and Undo on the bar itself.
 TEST(MenuBarItemsTest, OrderIdsAndLabels) {
+  struct Row {
+    std::string_view menu;
+    int id;  // -1 for a separator
+    std::string_view label;
+  };
+  const Row expected[] = {
+      {"File", 0, "Open..\tCtrl+O"},
+      {"File", 1, "Save\tCtrl+S"},
+      {"File", 2, "Save As.."},
+      {"File", 16, "Export picture.."},
+      {"File", -1, ""},
+      {"File", 17, "Copy\tCtrl+C"},
+      {"File", 18, "Paste\tCtrl+V"},
+      {"File", -1, ""},
+      {"File", 3, "Quit\tCtrl+Q"},
+      {"Operations", 4, "Optimize(old)"},
+      {"Operations", 5, "Optimize(vortak)"},
+      {"Operations", 6, "Invert"},
+      {"Operations", 7, "Split picture+attributes"},
+      {"Operations", 8, "Find contour"},
+      {"Operations", 9, "Create Mask"},
+      {"Operations", -1, ""},
+      {"Operations", 10, "Mirror Horisontal"},
+      {"Operations", 11, "Mirror Vertical"},
+      {"View", 13, "Normal\tAlt+1"},
+      {"View", 14, "ink\tAlt+2"},
+      {"View", 15, "paper\tAlt+3"},
+      {"View", -1, ""},
+      {"View", 19, "Flash"},
+      {"", 12, "Undo"},
+  };
   const auto& items = MenuBarItems();
-  ASSERT_EQ(items.size(), 18u);
-  EXPECT_EQ(items.front().label, "Open..\tCtrl+O");
-  EXPECT_EQ(items[3].id, std::nullopt);
-  EXPECT_EQ(items[11].id, std::nullopt);
-  EXPECT_EQ(items[12].label, "Mirror Horisontal");
-  EXPECT_EQ(items.back().menu, "");
-  EXPECT_EQ(items.back().label, "Undo");
-  EXPECT_EQ(items.back().id, MenuId::Undo);
-  for (const auto& item : items) {
-    if (item.id) {
-      EXPECT_FALSE(item.label.empty());
-    }
+  ASSERT_EQ(items.size(), std::size(expected));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].menu, expected[i].menu) << i;
+    EXPECT_EQ(items[i].id ? static_cast<int>(*items[i].id) : -1, expected[i].id) << i;
+    EXPECT_EQ(items[i].label, expected[i].label) << i;
   }
+  EXPECT_EQ(kCheckedMenuItem, MenuId::ViewFlash);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // message boxes, titles and repaints, and control states held in maps.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -82,6 +83,29 @@ class FakeToolkit : public Toolkit {
     return true;
   }
   void CanvasCellChanged(ControlId canvas, int col, int row) override { cellRepaints.push_back({canvas, col, row}); }
+  // The export dialog takes the next scripted answer (nullopt: Cancel).
+  bool RunExportDialog(const ScreenImage&, bool gifOffered, ExportChoices& choices) override {
+    exportOffers.push_back(gifOffered);
+    if (exportAnswers.empty() || !exportAnswers.front()) {
+      if (!exportAnswers.empty()) exportAnswers.pop_front();
+      return false;
+    }
+    choices = *exportAnswers.front();
+    exportAnswers.pop_front();
+    return true;
+  }
+  // Stands for a PNG encoder: the picture's size and pixels as bytes.
+  bool EncodePng(const Canvas& picture, std::vector<std::uint8_t>& png) override {
+    png.assign(reinterpret_cast<const std::uint8_t*>(picture.pixels.data()),
+               reinterpret_cast<const std::uint8_t*>(picture.pixels.data() + picture.pixels.size()));
+    return encodes;
+  }
+  void SetClipboard(const Canvas& picture, std::span<const std::uint8_t> screen) override {
+    clipboard.kind = ClipboardContents::Kind::Screen;
+    std::copy(screen.begin(), screen.end(), clipboard.screen.begin());
+    clipboardPicture = picture;
+  }
+  ClipboardContents ReadClipboard() override { return clipboard; }
 
   struct DialogCall {
     std::string title;
@@ -107,6 +131,11 @@ class FakeToolkit : public Toolkit {
     }
   };
 
+  std::deque<std::optional<ExportChoices>> exportAnswers;
+  std::vector<bool> exportOffers;
+  bool encodes = true;
+  ClipboardContents clipboard;
+  Canvas clipboardPicture;
   std::deque<FileDialogResult> dialogAnswers;
   std::deque<std::optional<ImportChoices>> importAnswers;
   std::vector<ImportChoices> importPreviews;  // asked of every import dialog, in order

@@ -17,12 +17,14 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "display/gif_encode.h"
 #include "editor/editor.h"
 #include "editor/layout.h"
 #include "editor/qt/accessibility.h"
 #include "editor/qt/canvas_widget.h"
 #include "editor/qt/qt_text.h"
 #include "editor/qt/trd_list_widget.h"
+#include "editor/views.h"
 
 namespace kelmarin::qt {
 namespace {
@@ -48,8 +50,15 @@ struct CtrlShortcut {
   MenuId item;
   Qt::Key letter;
 };
-constexpr auto kCtrlShortcuts = std::to_array<CtrlShortcut>(
-    {{MenuId::Open, Qt::Key_O}, {MenuId::Save, Qt::Key_S}, {MenuId::Quit, Qt::Key_Q}, {MenuId::Undo, Qt::Key_Z}});
+constexpr auto kCtrlShortcuts =
+    std::to_array<CtrlShortcut>({{MenuId::Open, Qt::Key_O},
+                                 {MenuId::Save, Qt::Key_S},
+                                 {MenuId::Quit, Qt::Key_Q},
+                                 {MenuId::Undo, Qt::Key_Z},
+                                 // In a text field these keys stay the field's own (it overrides window
+                                 // shortcuts for its standard keys), as Ctrl+Z does.
+                                 {MenuId::Copy, Qt::Key_C},
+                                 {MenuId::Paste, Qt::Key_V}});
 
 // The window keeps its actions and widgets in arrays indexed by menu and
 // control ids (menuActions_, controls_): an id past the end of its array
@@ -98,6 +107,30 @@ MainWindow::MainWindow(Editor& editor, const std::vector<std::string>& arguments
   AddCtrlShortcuts();
   InstallSwatchPainting();
   startupRefusal_ = StartEditor(editor_, toolkit_, arguments);
+  flashTimer_.setInterval(kFlashPhaseMilliseconds);
+  flashTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&flashTimer_, &QTimer::timeout, this, &MainWindow::AdvanceFlash);
+  FollowFlash();
+}
+
+void MainWindow::AdvanceFlash() {
+  // A tick while a handler waits in a modal dialog waits for the next one.
+  if (ended_ || handling_) return;
+  toolkit_.HoldChanges();
+  kelmarin::AdvanceFlash(editor_, toolkit_);
+  toolkit_.ReleaseChanges();
+  FollowFlash();
+}
+
+void MainWindow::FollowFlash() {
+  if (QAction* flash = MenuAction(kCheckedMenuItem)) flash->setChecked(editor_.flashShown);
+  if (FlashWanted(editor_)) {
+    if (!flashTimer_.isActive()) flashTimer_.start();
+    return;
+  }
+  flashTimer_.stop();
+  // Nothing flashes any more: the first phase stays.
+  if (editor_.flashSwapped) kelmarin::AdvanceFlash(editor_, toolkit_);
 }
 
 void MainWindow::PlaceOnScreen() {
@@ -137,7 +170,12 @@ void MainWindow::Deliver(const Event& event) {
   handling_ = true;
   const bool goOn = HandleEvent(editor_, toolkit_, event);
   handling_ = false;
-  if (!goOn) End();
+  if (!goOn) {
+    flashTimer_.stop();
+    End();
+    return;
+  }
+  FollowFlash();
 }
 
 void MainWindow::End() {
@@ -199,6 +237,8 @@ void MainWindow::BuildMenuBar() {
 
 void MainWindow::AddMenuItem(QAction* action, MenuId id) {
   menuActions_[static_cast<std::size_t>(id)] = action;
+  // The check mark follows the core's state (FollowFlash), set after each event.
+  if (id == kCheckedMenuItem) action->setCheckable(true);
   connect(action, &QAction::triggered, this, [this, id] {
     Event chosen;
     chosen.kind = EventKind::Menu;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <array>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ class MainWindow : public QMainWindow {
   // Hands one event to the core; closes the window when the run is over.
   void Deliver(const Event& event);
 
+  // One tick of the flash timer: the flashing cells in their other phase.
+  // The timer runs only while View > Flash is on and some cell flashes.
+  void AdvanceFlash();
+  const QTimer& FlashTimer() const { return flashTimer_; }
+  QAction* MenuAction(MenuId id) const { return menuActions_[static_cast<std::size_t>(id)]; }
+
  signals:
   void ended();
   // The window is on screen for the first time.
@@ -75,6 +82,9 @@ class MainWindow : public QMainWindow {
   // available area when it would not fit there.
   void PlaceOnScreen();
   void End();
+  // The Flash item's check mark and the flash timer, as the core's state
+  // after an event has them.
+  void FollowFlash();
 
   Editor& editor_;
   QtToolkit toolkit_;
@@ -87,6 +97,7 @@ class MainWindow : public QMainWindow {
   bool ended_ = false;
   bool handling_ = false;  // HandleEvent is running
   bool placedWithFrame_ = false;
+  QTimer flashTimer_;
 };
 
 }  // namespace kelmarin::qt

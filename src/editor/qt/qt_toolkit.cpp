@@ -1,15 +1,21 @@
 #include "editor/qt/qt_toolkit.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTreeWidgetItem>
 #include <algorithm>
 
 #include "editor/qt/canvas_widget.h"
+#include "editor/qt/export_dialog.h"
 #include "editor/qt/file_dialog.h"
 #include "editor/qt/import_dialog.h"
 #include "editor/qt/main_window.h"
@@ -98,6 +104,7 @@ void QtToolkit::ShowPending() {
         widget->CellChanged(cell.col, cell.row);
     }
   }
+  for (auto& marks : pendingMarks_) marks.reset();
   pendingCellCount_ = 0;
   pendingCellsOverflowed_ = false;
 }
@@ -143,13 +150,68 @@ void QtToolkit::CanvasChanged(ControlId canvas) {
 }
 
 void QtToolkit::CanvasCellChanged(ControlId canvas, int col, int row) {
-  const PendingCell cell{canvas, col, row};
-  const auto end = pendingCells_.begin() + static_cast<std::ptrdiff_t>(pendingCellCount_);
-  if (std::find(pendingCells_.begin(), end, cell) == end) {
-    if (pendingCellCount_ < pendingCells_.size()) pendingCells_[pendingCellCount_++] = cell;
-    else pendingCellsOverflowed_ = true;
+  const bool editorCanvas = canvas == ControlId::BitmapCanvas || canvas == ControlId::ColourCanvas;
+  if (!editorCanvas || col < 0 || col >= kScreenColumns || row < 0 || row >= kScreenRows) {
+    pendingCellsOverflowed_ = true;  // not a cell of an editor canvas: all of them are painted again
+  } else {
+    const std::size_t index = std::size_t(row) * kScreenColumns + std::size_t(col);
+    auto& marks = pendingMarks_[canvas == ControlId::BitmapCanvas ? 0 : 1];
+    if (!marks.test(index)) {
+      marks.set(index);
+      pendingCells_[pendingCellCount_++] = PendingCell{canvas, col, row};
+    }
   }
-  pacer_.Request();
+  if (!held_) pacer_.Request();
+}
+
+void QtToolkit::ReleaseChanges() {
+  held_ = false;
+  if (pendingCellCount_ > 0 || pendingCellsOverflowed_) pacer_.Request();
+}
+
+bool QtToolkit::RunExportDialog(const ScreenImage& screen, bool gifOffered, ExportChoices& choices) {
+  ExportDialog dialog(screen, gifOffered, choices, &window_);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  choices = dialog.Choices();
+  return true;
+}
+
+bool QtToolkit::EncodePng(const Canvas& picture, std::vector<std::uint8_t>& png) {
+  const QImage image = CanvasImage(picture);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  png.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+void QtToolkit::SetClipboard(const Canvas& picture, std::span<const std::uint8_t> screen) {
+  auto* data = new QMimeData;
+  data->setImageData(CanvasImage(picture).copy());
+  data->setData(QString::fromLatin1(kScreenMimeType),
+                QByteArray(reinterpret_cast<const char*>(screen.data()), static_cast<qsizetype>(screen.size())));
+  QGuiApplication::clipboard()->setMimeData(data);
+}
+
+ClipboardContents QtToolkit::ReadClipboard() {
+  ClipboardContents contents;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (data == nullptr) return contents;
+  const QByteArray own = data->data(QString::fromLatin1(kScreenMimeType));
+  if (own.size() == static_cast<qsizetype>(kScreenSize)) {
+    contents.kind = ClipboardContents::Kind::Screen;
+    std::copy(own.begin(), own.end(), contents.screen.begin());
+    return contents;
+  }
+  if (!data->hasImage()) return contents;
+  // The picture goes to the importer as a file of its own would: as PNG.
+  const QImage image = qvariant_cast<QImage>(data->imageData());
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return contents;
+  contents.kind = ClipboardContents::Kind::Picture;
+  contents.picture.assign(bytes.begin(), bytes.end());
+  return contents;
 }
 
 }  // namespace kelmarin::qt

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <bitset>
 
 #include "editor/qt/frame_pacer.h"
 #include "editor/toolkit.h"
@@ -31,8 +32,18 @@ class QtToolkit : public Toolkit {
   std::string ListCellText(ControlId list, int row, int column) override;
   void ShowTab(int tab) override;
   bool RunImportDialog(ImportPreview& preview, ImportChoices& choices) override;
+  bool RunExportDialog(const ScreenImage& screen, bool gifOffered, ExportChoices& choices) override;
+  bool EncodePng(const Canvas& picture, std::vector<std::uint8_t>& png) override;
+  void SetClipboard(const Canvas& picture, std::span<const std::uint8_t> screen) override;
+  ClipboardContents ReadClipboard() override;
   void CanvasChanged(ControlId canvas) override;
   void CanvasCellChanged(ControlId canvas, int col, int row) override;
+
+  // While held, changed cells are gathered without asking for a frame;
+  // released, they ask for one together: a flash tick's hundreds of cells
+  // are then shown in one frame, not the first at once and the rest later.
+  void HoldChanges() { held_ = true; }
+  void ReleaseChanges();
 
  private:
   // The changes gathered for the end of the frame (see FramePacer).
@@ -42,15 +53,18 @@ class QtToolkit : public Toolkit {
   FramePacer pacer_;
   QString pendingTitle_;
   bool titlePending_ = false;
-  // Cells to paint again, each once; a motion makes four, and a frame of
-  // fast motion a few dozen. More than fit repaint the canvases whole.
+  // Cells to paint again, each once: a motion makes four, a frame of fast
+  // motion a few dozen, and a flash tick every flashing cell of both
+  // canvases. A mark per cell and canvas keeps the list free of repeats.
   struct PendingCell {
     ControlId canvas;
     int col, row;
-    bool operator==(const PendingCell&) const = default;
   };
-  std::array<PendingCell, 64> pendingCells_{};
+  static constexpr std::size_t kCanvasCells = std::size_t(kScreenColumns) * kScreenRows;
+  std::array<PendingCell, 2 * kCanvasCells> pendingCells_{};
+  std::array<std::bitset<kCanvasCells>, 2> pendingMarks_{};
   std::size_t pendingCellCount_ = 0;
+  bool held_ = false;
   bool pendingCellsOverflowed_ = false;
 };
 

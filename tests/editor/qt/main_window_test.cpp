@@ -174,7 +174,16 @@ class MainWindowTest : public QObject {
       std::vector<Item> items;
     };
     const std::vector<Menu> expected{
-        {"File", {{"Open..\tCtrl+O", 0}, {"Save\tCtrl+S", 1}, {"Save As..", 2}, {nullptr, -1}, {"Quit\tCtrl+Q", 3}}},
+        {"File",
+         {{"Open..\tCtrl+O", 0},
+          {"Save\tCtrl+S", 1},
+          {"Save As..", 2},
+          {"Export picture..", 16},
+          {nullptr, -1},
+          {"Copy\tCtrl+C", 17},
+          {"Paste\tCtrl+V", 18},
+          {nullptr, -1},
+          {"Quit\tCtrl+Q", 3}}},
         {"Operations",
          {{"Optimize(old)", 4},
           {"Optimize(vortak)", 5},
@@ -185,7 +194,7 @@ class MainWindowTest : public QObject {
           {nullptr, -1},
           {"Mirror Horisontal", 10},
           {"Mirror Vertical", 11}}},
-        {"View", {{"Normal\tAlt+1", 13}, {"ink\tAlt+2", 14}, {"paper\tAlt+3", 15}}},
+        {"View", {{"Normal\tAlt+1", 13}, {"ink\tAlt+2", 14}, {"paper\tAlt+3", 15}, {nullptr, -1}, {"Flash", 19}}},
     };
 
     WindowFixture f;
@@ -227,7 +236,7 @@ class MainWindowTest : public QObject {
         chosen.push_back(want.id);
       }
     }
-    QCOMPARE(chosen.size(), std::size_t{14});
+    QCOMPARE(chosen.size(), std::size_t{18});
     f.clearEvents();
     bar[3]->trigger();
     QCOMPARE(f.count(EventKind::Menu, 12), 1);
