@@ -82,7 +82,7 @@ expect "kelmarin-cli apply invert games.scl:t" "title "
 expect "kelmarin-cli trd get disk.trd -o out/ plain.scr:" ""
 # Option values: lists and ranges from the help; a file name where there is none.
 expect "kelmarin-cli convert plain.scr --to " "hobeta scr "
-expect "kelmarin-cli render --scale " "1 2 3 4 "
+expect "kelmarin-cli render --scale " "1 2 3 4 5 6 7 8 "
 expect "kelmarin-cli import p.png --dither " "atkinson diffusion jarvis none ordered ordered4 sierra-lite stucki "
 expect "kelmarin-cli render -o " ""
 expect "kelmarin-cli render --qu" "--quiet "
