@@ -1,7 +1,10 @@
 // kelmarin-cli render: PNG pictures of screens in the editor's colours.
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
@@ -13,7 +16,7 @@ namespace kelmarin::cli {
 namespace {
 
 struct RenderOptions {
-  std::vector<std::string> inputs;
+  BatchOptions batch;
   std::string output;
   std::string view = "normal";
   int scale = 2;
@@ -29,23 +32,43 @@ PictureView ViewNamed(const std::string& name) {
   return views.at(name);
 }
 
-int RunRender(const RenderOptions& options, Run& run) {
+// A picture made on a worker, waiting for its turn to be written.
+struct RenderedPicture {
+  bool encoded = false;
+  std::vector<std::uint8_t> png;
+};
+
+// What each worker draws with, so that no two threads share a buffer.
+struct RenderScratch {
+  PictureWork work;
+  Canvas canvas;
+};
+
+int RunRender(RenderOptions& options, Run& run) {
+  GatherInputs(options.batch, "screens");
+  const std::vector<std::string>& inputs = options.batch.inputs;
   OutputPlan plan;
-  PlanOutput(options.output, options.inputs.size(), plan);
+  PlanOutput(options.output, inputs.size(), plan, std::any_of(inputs.begin(), inputs.end(), IsEntryPattern));
+  RequireFolderForNames(options.batch, plan);
+  const ResultNames names(options.batch.nameTemplate, ContainersNamed(inputs).size() > 1);
   const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase};
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
-  for (const std::string& argument : options.inputs) writer.AddInput(argument);
-  PictureWork work;
-  Canvas canvas;
-  std::vector<std::uint8_t> png;
-  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
-    WarnIfNotAScreen(run, input);
-    RenderPicture(input.screen, picture, work, canvas);
-    const std::string path = plan.folder ? plan.In(input.ownName + ".png") : plan.path;
-    if (!EncodePng(canvas, png)) run.Fail(argument, "the PNG could not be made");
-    else writer.Write(argument, path, {png});
-  });
+  writer.KeepExisting(options.batch.noClobber);
+  for (const std::string& argument : inputs) writer.AddInput(argument);
+  std::vector<RenderScratch> scratch(static_cast<std::size_t>(JobsFor(options.batch.jobs, SIZE_MAX)));
+  ForEachScreenInputInOrder<RenderedPicture>(
+      run, inputs, options.batch.jobs, &names,
+      [&](ScreenInput& input, RenderedPicture& made, int worker) {
+        RenderScratch& own = scratch[static_cast<std::size_t>(worker)];
+        RenderPicture(input.screen, picture, own.work, own.canvas);
+        made.encoded = EncodePng(own.canvas, made.png);
+      },
+      [&](const std::string& argument, ScreenInput& input, RenderedPicture& made) {
+        const std::string path = plan.folder ? plan.In(input.ownName + ".png") : plan.path;
+        if (!made.encoded) run.Fail(argument, "the PNG could not be made");
+        else writer.Write(argument, path, {made.png});
+      });
   writer.Finish();
   return run.Status();
 }
@@ -55,7 +78,10 @@ int RunRender(const RenderOptions& options, Run& run) {
 void AddRenderCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* command = app.add_subcommand("render", "Write PNG pictures of screens as the editor shows them");
-  command->add_option("SCREEN", options->inputs, "Screens to draw; - reads standard input")->required();
+  command->add_option("SCREEN", options->batch.inputs, "Screens to draw; - reads standard input");
+  AddInputListOptions(*command, options->batch);
+  AddJobsOption(*command, options->batch);
+  AddOutputNameOptions(*command, options->batch);
   command
       ->add_option("-o,--output", options->output,
                    "The PNG file, a folder for NAME.png of each screen, or - for standard output")
@@ -75,7 +101,7 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
   command->footer(std::string("The PNG is a 4-bit palette image when the picture has 16 colours or fewer (a "
                               "screen's always has), 8-bit RGB otherwise. An entry that is not a screen (type C, "
                               "6912 bytes) is still drawn, with a warning.\n") +
-                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+                  ScreenInputHelp() + "\n" + kResultNamesHelp + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunRender(*options, run); }; });
 }
 
