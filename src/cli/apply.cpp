@@ -183,6 +183,8 @@ int RunApply(ApplyOptions& options, Run& run) {
   GatherInputs(options.batch, "screens");
   const std::vector<std::string>& inputs = options.batch.inputs;
   if (options.inPlace == !options.output.empty()) throw UsageError("apply needs either -o OUT or --in-place");
+  if (options.inPlace && (options.batch.noClobber || !options.batch.nameTemplate.empty()))
+    throw UsageError("--in-place writes each screen back where it came from; it takes no --name or -n");
   if (options.inPlace && std::any_of(inputs.begin(), inputs.end(), IsEntryPattern))
     throw UsageError("--in-place takes entries one by one; a pattern such as IMAGE:* is for -o");
   if (options.inPlace) {

@@ -3,8 +3,10 @@
 // screen over an entry and adding screens as new files.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "cli/batch.h"
@@ -16,6 +18,8 @@
 #include "files/file_io.h"
 #include "files/file_update.h"
 #include "files/names.h"
+#include "model/bytes.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {
@@ -111,18 +115,33 @@ struct GetRequest {
   bool alone = true;  // given by itself: --screens takes its screens too
 };
 
-// Arguments that name files are images; IMAGE:ENTRY names an entry of one
-// image; any other is an entry taken from every image given alone. The
-// first argument is always an image.
-std::vector<GetRequest> GetRequests(const std::vector<std::string>& arguments, std::size_t& imagesAlone) {
+// Whether a file after the first argument is an image rather than an entry
+// that happens to share a file's name: a firmly recognised container, or a
+// file named as one of the command's kind (a damaged image is still named).
+bool IsImageArgument(const std::string& argument, ArchiveKind kind) {
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(argument, code)) return false;
+  const std::optional<std::string> extension = ExtensionPart(std::filesystem::path(argument).filename().string());
+  if (extension && EqualsIgnoringAsciiCase(*extension, kind == ArchiveKind::Scl ? "scl" : "trd")) return true;
+  std::vector<std::uint8_t> start(kContainerProbeBytes);
+  std::ifstream in(argument, std::ios::binary);
+  in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(in.gcount()));
+  return RecogniseContainerOf(start, std::filesystem::file_size(argument, code)) != nullptr;
+}
+
+// Arguments that are images (IsImageArgument) stand alone; IMAGE:ENTRY names
+// an entry of one image; any other is an entry taken from every image given
+// alone. The first argument is always an image.
+std::vector<GetRequest> GetRequests(const std::vector<std::string>& arguments, ArchiveKind kind,
+                                    std::size_t& imagesAlone) {
   std::vector<GetRequest> requests;
   std::vector<std::string> shared;
   std::vector<std::size_t> alone;
-  std::error_code code;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     std::string image, entry;
-    if (i == 0 || std::filesystem::is_regular_file(argument, code)) {
+    if (i == 0 || IsImageArgument(argument, kind)) {
       alone.push_back(requests.size());
       requests.push_back({argument, {}, true});
     } else if (SplitEntryArgument(argument, image, entry)) {
@@ -141,7 +160,7 @@ int RunGet(GetOptions& options, ArchiveKind kind, Run& run) {
   options.batch.inputs = options.arguments;
   GatherInputs(options.batch, "images");
   std::size_t imagesAlone = 0;
-  const std::vector<GetRequest> requests = GetRequests(options.batch.inputs, imagesAlone);
+  const std::vector<GetRequest> requests = GetRequests(options.batch.inputs, kind, imagesAlone);
   if (imagesAlone > 0 && requests.front().selectors.empty() && !options.screens)
     throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
   const ScreenFormat* to = FormatNamed(options.to);
