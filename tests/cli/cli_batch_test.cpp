@@ -6,11 +6,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <fnmatch.h>
+
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <set>
 
 #include "cli/command_line.h"
+#include "cli/inputs.h"
 #include "cli_runner.h"
 #include "support/fault_injection.h"
 #include "support/trd_fixture.h"
@@ -47,6 +51,36 @@ struct Fixture {
 };
 
 using Names = std::vector<std::string>;
+
+TEST(CliBatch, PatternsMatchAsTheShellMatchesNames) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"LOAD*", "LOADING", true}, {"*ING", "LOADING", true}, {"L*D*G", "LOADING", true},
+      {"L*X*", "LOADING", false}, {"?", "", false},          {"*", "", true},
+      {"[a-c]x", "bx", true},     {"[!a-c]x", "bx", false},  {"[^a-c]x", "dx", true},
+      {"[]]", "]", true},         {"[!]]", "a", true},       {"[a-]", "-", true},
+      {"[", "[", true},           {"[ab", "[ab", true},      {"\\*", "*", true},
+      {"\\*", "a", false},        {"a\\", "a\\", true},      {"\xff*", "\xff\x01", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cli::MatchesPattern(c.pattern, c.text), c.matches) << c.pattern << " " << c.text;
+  // Against the C library's matcher on random patterns of a small alphabet,
+  // many stars included (a matcher that backtracks badly shows here too).
+  std::mt19937 random(7);
+  const std::string patternBytes = "ab*?[]!-", textBytes = "ab]!-";
+  for (int round = 0; round < 20000; ++round) {
+    std::string pattern, text;
+    for (std::size_t n = random() % 9; n > 0; --n) pattern += patternBytes[random() % patternBytes.size()];
+    for (std::size_t n = random() % 9; n > 0; --n) text += textBytes[random() % textBytes.size()];
+    ASSERT_EQ(cli::MatchesPattern(pattern, text), ::fnmatch(pattern.c_str(), text.c_str(), 0) == 0)
+        << "\"" << pattern << "\" on \"" << text << "\"";
+  }
+  EXPECT_FALSE(cli::MatchesPattern(std::string(60, '*') + "b", std::string(4000, 'a')));
+}
 
 TEST(CliBatch, PatternsChooseEntriesInEveryCommandThatTakesOne) {
   Fixture f;
