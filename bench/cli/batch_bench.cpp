@@ -132,6 +132,12 @@ Outcome RunCli(const std::vector<std::string>& arguments, const std::string& inp
   return outcome;
 }
 
+// Min and max beside the mean and median that repetitions give.
+void Spread(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+
 Outcome Render(const std::string& list, int jobs) {
   const fs::path out = WorkDir() / "out";
   fs::remove_all(out);
@@ -160,7 +166,7 @@ void BM_RenderJobs(benchmark::State& state) {
     state.counters["speedup_j" + j] = seconds[0] / seconds[i];
   }
 }
-BENCHMARK(BM_RenderJobs)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderJobs)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond)->Apply(Spread);
 
 void BM_RenderPerFile(benchmark::State& state) {
   const std::size_t count = static_cast<std::size_t>(state.range(0));
@@ -182,7 +188,8 @@ BENCHMARK(BM_RenderPerFile)
     ->Arg(40000)
     ->UseManualTime()
     ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(Spread);
 
 void BM_InfoPeakMemory(benchmark::State& state) {
   const std::string few = ImageList(10);
@@ -205,6 +212,12 @@ void BM_InfoPeakMemory(benchmark::State& state) {
   state.counters["peak_kib_10000"] = static_cast<double>(large.peakKib);
   state.counters["peak_ratio"] = static_cast<double>(large.peakKib) / static_cast<double>(small.peakKib);
 }
-BENCHMARK(BM_InfoPeakMemory)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InfoPeakMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(Spread);
 
 }  // namespace
