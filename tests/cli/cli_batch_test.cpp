@@ -194,6 +194,13 @@ TEST(CliBatch, InputListsComeOneALineOrNulSeparatedFromAFileOrStandardInput) {
   EXPECT_NE(r.out.find(f.file("other.trd") + ":\n"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("TITLE"), std::string::npos) << r.err;
 
+  // trd add takes its screens from a list as well.
+  std::ofstream(f.file("adds")) << f.file("s0.scr") << '\n' << f.file("s1.scr") << '\n';
+  EXPECT_EQ(RunCli({"trd", "add", f.file("other.trd"), "--inputs", f.file("adds")}).status, 0);
+  r = RunCli({"trd", "list", f.file("other.trd")});
+  EXPECT_NE(r.out.find("  2  s0 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  3  s1 "), std::string::npos) << r.out;
+
   // Usage errors: nothing to read, a list that cannot be read, - twice, -0 alone.
   WriteBytes(f.file("empty"), Bytes{});
   for (const std::vector<std::string>& args : {std::vector<std::string>{"info", "--inputs", f.file("empty")},
@@ -341,6 +348,25 @@ TEST(CliBatch, SeveralThreadsGiveWhatOneGivesInInputOrder) {
         EXPECT_EQ(ReadBytes(f.file(command + jobs + "/" + name)), ReadBytes(f.file(command + "1/" + name))) << name;
     }
   }
+
+  // import reads pictures: those render made, with a missing one among them.
+  std::vector<std::string> pictures;
+  for (const std::string& name : f.Listing("render1")) pictures.push_back(f.file("render1/" + name));
+  pictures.insert(pictures.begin() + 3, f.file("absent.png"));
+  const auto import = [&](const std::string& jobs) {
+    std::vector<std::string> args{"import"};
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    for (const std::string& a : {std::string("-o"), f.file("import"), std::string("-j"), jobs}) args.push_back(a);
+    std::filesystem::remove_all(f.file("import"));
+    const CliResult r = RunCli(args);
+    std::vector<Bytes> made;
+    for (const std::string& name : f.Listing("import")) made.push_back(ReadBytes(f.file("import/" + name)));
+    return std::make_pair(r.status, std::make_pair(r.err, made));
+  };
+  const auto importedOnce = import("1");
+  EXPECT_EQ(importedOnce.first, 1);
+  EXPECT_EQ(importedOnce.second.second.size(), pictures.size() - 1);
+  EXPECT_EQ(import("4"), importedOnce);
 
   // The batch writer's calls, in process: the same order of create, write,
   // one sync, rename and folder sync with four threads as with one.
