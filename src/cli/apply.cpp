@@ -125,11 +125,22 @@ void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& s
     std::string error;
     std::string entry;
     if (ImageInPlace* image = ImageOf(argument, images, entry)) {
-      if (!ApplyToEntry(argument, entry, *image, steps, scratch, tables, run, error)) {
-        run.Fail(argument, error);
-      } else {
-        if (image->arguments.empty()) order.push_back(image);
-        image->arguments.push_back(argument);
+      // A pattern stands for each entry it matches, each named IMAGE:#N.
+      std::vector<std::pair<std::string, std::string>> entries{{argument, entry}};
+      std::vector<int> matched;
+      if (image->loadError.empty() && (entry == "#*" || entry.find_first_of("*?[") != std::string::npos)) {
+        entries.clear();
+        if (!SelectEntries(image->image, entry, matched, error)) run.Fail(argument, error);
+        for (const int index : matched)
+          entries.emplace_back(image->image.path + ":#" + std::to_string(index), "#" + std::to_string(index));
+      }
+      for (const auto& [named, selector] : entries) {
+        if (!ApplyToEntry(named, selector, *image, steps, scratch, tables, run, error)) {
+          run.Fail(named, error);
+        } else {
+          if (image->arguments.empty()) order.push_back(image);
+          image->arguments.push_back(named);
+        }
       }
     } else {
       ScreenInput input;
@@ -185,8 +196,6 @@ int RunApply(ApplyOptions& options, Run& run) {
   if (options.inPlace == !options.output.empty()) throw UsageError("apply needs either -o OUT or --in-place");
   if (options.inPlace && (options.batch.noClobber || !options.batch.nameTemplate.empty()))
     throw UsageError("--in-place writes each screen back where it came from; it takes no --name or -n");
-  if (options.inPlace && std::any_of(inputs.begin(), inputs.end(), IsEntryPattern))
-    throw UsageError("--in-place takes entries one by one; a pattern such as IMAGE:* is for -o");
   if (options.inPlace) {
     RunInPlace(options, steps, run);
     return run.Status();

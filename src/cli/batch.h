@@ -82,6 +82,22 @@ void RunInOrder(int jobs, const std::function<bool(Slot&)>& fill, const std::fun
   bool stopping = false;
 
   std::vector<std::thread> workers;
+  // However the loop is left (an exception from fill or drain included), the
+  // workers are stopped and joined before the slots they use go.
+  struct Joiner {
+    std::mutex& mutex;
+    std::condition_variable& workWaiting;
+    bool& stopping;
+    std::vector<std::thread>& workers;
+    ~Joiner() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+      }
+      workWaiting.notify_all();
+      for (std::thread& worker : workers) worker.join();
+    }
+  } joiner{mutex, workWaiting, stopping, workers};
   workers.reserve(static_cast<std::size_t>(jobs));
   for (int worker = 0; worker < jobs; ++worker) {
     workers.emplace_back([&, worker] {
@@ -126,12 +142,6 @@ void RunInOrder(int jobs, const std::function<bool(Slot&)>& fill, const std::fun
     refill(head);
     head = (head + 1) % window;
   }
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
-  }
-  workWaiting.notify_all();
-  for (std::thread& worker : workers) worker.join();
 }
 
 // One screen input on its way through ForEachScreenInputInOrder.

@@ -126,8 +126,19 @@ TEST(CliBatch, PatternsChooseEntriesInEveryCommandThatTakesOne) {
   EXPECT_NE(info.out.find(game + ":#1: entry #1 \"LOADER.C\""), std::string::npos) << info.out;
   EXPECT_EQ(RunCli({"trd", "get", game, "LOAD*", "-o", f.file("get")}).status, 0);
   EXPECT_EQ(f.Listing("get"), (Names{"LOADER.scr", "LOADING.scr"}));
-  // --in-place names entries one by one.
-  EXPECT_EQ(RunCli({"apply", "invert", "--in-place", game + ":LOAD*"}).status, 2);
+  // In place: the image is rewritten once with every entry matched changed.
+  const Bytes before = ReadBytes(game);
+  const CliResult inPlace = RunCli({"apply", "invert", "--in-place", game + ":LOAD*", game + ":X*"});
+  EXPECT_EQ(inPlace.status, 1);
+  EXPECT_NE(inPlace.err.find(game + ":X*: no entry of " + game + " matches \"X*\""), std::string::npos) << inPlace.err;
+  const Bytes after = ReadBytes(game);
+  const auto changedSectors = [&](std::size_t from, std::size_t sectors) {
+    return !std::equal(before.begin() + from, before.begin() + from + sectors * 256, after.begin() + from);
+  };
+  EXPECT_TRUE(changedSectors(16 * 256, 27));       // LOADING, at track 1 sector 0
+  EXPECT_TRUE(changedSectors(43 * 256, 27));       // LOADER
+  EXPECT_FALSE(changedSectors(70 * 256, 1 + 27));  // boot and the deleted entry
+  EXPECT_FALSE(changedSectors(0, 16));             // the catalogue and the disk info
 }
 
 TEST(CliBatch, SeveralContainersInOneCallNameResultsAfterTheContainerAndTheEntry) {
