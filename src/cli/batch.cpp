@@ -19,8 +19,10 @@ const char* const kResultNamesHelp =
     "fails, naming the first. An output that exists is replaced, or kept with -n.";
 
 void AddInputListOptions(CLI::App& command, BatchOptions& options) {
-  command.add_option("--inputs", options.inputList,
-                     "Read more inputs from FILE (- for standard input), one a line, after those given as arguments");
+  command
+      .add_option("--inputs", options.inputList,
+                  "Read more inputs from FILE (- for standard input), one a line, after those given as arguments")
+      ->type_name("FILE");
   command.add_flag("-0,--null", options.nul, "The --inputs list is separated by NUL bytes (find -print0), not lines");
 }
 
@@ -29,12 +31,15 @@ void AddJobsOption(CLI::App& command, BatchOptions& options) {
       .add_option("-j,--jobs", options.jobs,
                   "Work on N inputs at once; 0, the default, for every core this process may use. Messages and "
                   "outputs come in the order of the inputs whatever N is")
-      ->check(CLI::Range(0, 1024));
+      ->check(CLI::Range(0, 1024))
+      ->type_name("N");
 }
 
 void AddOutputNameOptions(CLI::App& command, BatchOptions& options) {
-  command.add_option("--name", options.nameTemplate,
-                     "Name each result in the folder by TEMPLATE: {name}, {base}, {container}, {entry}, {index}, {n}");
+  command
+      .add_option("--name", options.nameTemplate,
+                  "Name each result in the folder by TEMPLATE: {name}, {base}, {container}, {entry}, {index}, {n}")
+      ->type_name("TEMPLATE");
   command.add_flag("-n,--no-clobber", options.noClobber,
                    "Keep an output that exists already, saying so on stderr; that is no failure");
 }

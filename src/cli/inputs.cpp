@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -107,7 +108,13 @@ bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
 // Standard input as a screen, told apart by its size as a file is.
 bool LoadStandardInput(ScreenInput& input, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(kStandardStream, bytes, error)) return false;
+  // Standard input is read once and kept for a second reading; "-" given
+  // twice may be loaded by two workers at once, and the keeping is not theirs to share.
+  static std::mutex reading;
+  {
+    const std::lock_guard<std::mutex> lock(reading);
+    if (!ReadWholeFile(kStandardStream, bytes, error)) return false;
+  }
   const ScreenFormat* format = FormatOfSize(bytes.size());
   if (format == nullptr) {
     error = "standard input is not a screen: " + std::to_string(bytes.size()) + " bytes (" + FormatSizesText() + ")";
@@ -420,7 +427,7 @@ bool InputSequence::Next(InputItem& item) {
     SplitEntryArgument(argument, image, pattern);
     auto archive = std::make_shared<ArchiveFile>();
     if (!LoadArchive(image, ArchiveKind::Any, *archive, item.error)) {
-      if (item.error.empty()) item.error = "cannot be read";
+      item.error = image + " " + (item.error.empty() ? std::string("cannot be read") : item.error);
       return true;
     }
     matched_.clear();
