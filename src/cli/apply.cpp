@@ -1,10 +1,13 @@
 // kelmarin-cli apply: the editor's screen operations, in order, on screens.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
@@ -19,7 +22,7 @@ namespace {
 
 struct ApplyOptions {
   std::string operations;
-  std::vector<std::string> inputs;
+  BatchOptions batch;
   std::string output;
   bool inPlace = false;
   std::string to;
@@ -113,19 +116,31 @@ void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& s
   ScreenTables tables;
   BuildScreenTables(tables);
   ScreenImage scratch{};
-  OutputWriter writer(run, options.inputs.size() > 1 ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
+  const std::vector<std::string>& inputs = options.batch.inputs;
+  OutputWriter writer(run, inputs.size() > 1 ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   std::map<std::pair<dev_t, ino_t>, ImageInPlace> images;
   std::vector<ImageInPlace*> order;
-  run.progress().Start(options.inputs.size());
-  for (const std::string& argument : options.inputs) {
+  run.progress().Start(inputs.size());
+  for (const std::string& argument : inputs) {
     std::string error;
     std::string entry;
     if (ImageInPlace* image = ImageOf(argument, images, entry)) {
-      if (!ApplyToEntry(argument, entry, *image, steps, scratch, tables, run, error)) {
-        run.Fail(argument, error);
-      } else {
-        if (image->arguments.empty()) order.push_back(image);
-        image->arguments.push_back(argument);
+      // A pattern stands for each entry it matches, each named IMAGE:#N.
+      std::vector<std::pair<std::string, std::string>> entries{{argument, entry}};
+      std::vector<int> matched;
+      if (image->loadError.empty() && (entry == "#*" || entry.find_first_of("*?[") != std::string::npos)) {
+        entries.clear();
+        if (!SelectEntries(image->image, entry, matched, error)) run.Fail(argument, error);
+        for (const int index : matched)
+          entries.emplace_back(image->image.path + ":#" + std::to_string(index), "#" + std::to_string(index));
+      }
+      for (const auto& [named, selector] : entries) {
+        if (!ApplyToEntry(named, selector, *image, steps, scratch, tables, run, error)) {
+          run.Fail(named, error);
+        } else {
+          if (image->arguments.empty()) order.push_back(image);
+          image->arguments.push_back(named);
+        }
       }
     } else {
       ScreenInput input;
@@ -166,33 +181,48 @@ void RunInPlace(const ApplyOptions& options, const std::vector<OperationStep>& s
   throw UsageError(error + "; the operations are " + std::string(OperationListHelp()));
 }
 
-int RunApply(const ApplyOptions& options, Run& run) {
+// The screen an operation list made on a worker; the worker's own scratch
+// screen is its only other state.
+struct AppliedScreen {};
+
+int RunApply(ApplyOptions& options, Run& run) {
   std::vector<OperationStep> steps;
   std::string error;
   if (!ParseOperationList(options.operations, steps, error)) ReportBadOperationList(options, error);
-  if (options.inputs.empty()) throw UsageError("apply needs the screens to change after the operations");
+  if (options.batch.inputs.empty() && options.batch.inputList.empty())
+    throw UsageError("apply needs the screens to change after the operations");
+  GatherInputs(options.batch, "screens");
+  const std::vector<std::string>& inputs = options.batch.inputs;
   if (options.inPlace == !options.output.empty()) throw UsageError("apply needs either -o OUT or --in-place");
+  if (options.inPlace && (options.batch.noClobber || !options.batch.nameTemplate.empty()))
+    throw UsageError("--in-place writes each screen back where it came from; it takes no --name or -n");
   if (options.inPlace) {
     RunInPlace(options, steps, run);
     return run.Status();
   }
   const ScreenFormat* to = FormatNamed(options.to);
   OutputPlan plan;
-  PlanOutput(options.output, options.inputs.size(), plan);
+  PlanOutput(options.output, inputs.size(), plan, std::any_of(inputs.begin(), inputs.end(), IsEntryPattern));
   RequireKnownFormat(plan, to);
+  RequireFolderForNames(options.batch, plan);
+  const ResultNames names(options.batch.nameTemplate, ContainersNamed(inputs).size() > 1);
   ScreenTables tables;
   BuildScreenTables(tables);
-  ScreenImage scratch{};
+  std::vector<ScreenImage> scratch(static_cast<std::size_t>(JobsFor(options.batch.jobs, SIZE_MAX)));
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
-  for (const std::string& argument : options.inputs) writer.AddInput(argument);
-  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
-    WarnIfNotAScreen(run, input);
-    ApplyOperationSteps(steps, input.screen, scratch, tables);
-    const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
-    writer.Write(argument, target.path, {bytes});
-  });
+  writer.KeepExisting(options.batch.noClobber);
+  for (const std::string& argument : inputs) writer.AddInput(argument);
+  ForEachScreenInputInOrder<AppliedScreen>(
+      run, inputs, options.batch.jobs, &names,
+      [&](ScreenInput& input, AppliedScreen&, int worker) {
+        ApplyOperationSteps(steps, input.screen, scratch[static_cast<std::size_t>(worker)], tables);
+      },
+      [&](const std::string& argument, ScreenInput& input, AppliedScreen&) {
+        const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
+        const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
+        writer.Write(argument, target.path, {bytes});
+      });
   writer.Finish();
   return run.Status();
 }
@@ -207,7 +237,10 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                    "Operations separated by commas, run in order, e.g. optimize-old,xor:$80,mirror-h")
       ->required();
   // Checked after parsing, so that a screen given in place of the operations is told apart.
-  command->add_option("SCREEN", options->inputs, "Screens to change (one at least); - reads standard input");
+  command->add_option("SCREEN", options->batch.inputs, "Screens to change (one at least); - reads standard input");
+  AddInputListOptions(*command, options->batch);
+  AddJobsOption(*command, options->batch);
+  AddOutputNameOptions(*command, options->batch);
   CLI::Option* output = command->add_option(
       "-o,--output", options->output,
       "A .scr or .$c file, a folder where each screen keeps its name and format, or - for standard output");
@@ -225,7 +258,8 @@ void AddApplyCommand(CLI::App& app, CommandAction& action) {
                   "other text is refused. and, or and xor use B2 only. Into a folder or standard output without "
                   "--to, each screen keeps its format (entries go out plain). An entry that is not a screen "
                   "(type C, 6912 bytes) is still taken, with a warning.\n" +
-                  ScreenInputHelp() + "\n" + kExitStatusHelp);
+                  ScreenInputHelp() + "\n" + kResultNamesHelp +
+                  " With --in-place the screens are changed one after another; -j does not apply.\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunApply(*options, run); }; });
 }
 

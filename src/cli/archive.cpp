@@ -3,10 +3,13 @@
 // adding screens as new files.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
@@ -15,20 +18,22 @@
 #include "files/file_io.h"
 #include "files/file_update.h"
 #include "files/names.h"
+#include "model/bytes.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 
 namespace kelmarin::cli {
 namespace {
 
 struct ListOptions {
-  std::string image;
+  BatchOptions batch;  // the images, and --inputs
   bool screens = false;
   bool json = false;
 };
 
 struct GetOptions {
-  std::string image;
-  std::vector<std::string> entries;
+  std::vector<std::string> arguments;  // images, then entries
+  BatchOptions batch;                  // --inputs (more images), --name, -n
   std::string output;
   std::string to;
   bool screens = false;
@@ -43,16 +48,24 @@ struct PutOptions {
 struct AddOptions {
   std::string image;
   ArchiveKind kind = ArchiveKind::Trd;
-  std::vector<std::string> screens;
+  BatchOptions batch;  // the screens, and --inputs
   std::string name;
 };
 
-int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
+// One image's listing: its table, or in JSON its object.
+void ListOne(const std::string& image, const ListOptions& options, ArchiveKind kind, bool several,
+             JsonArrayPrinter& printer, Run& run) {
   ArchiveFile archive;
   std::string error;
-  if (!LoadArchive(options.image, kind, archive, error)) {
-    run.Fail(options.image, error);
-    return run.Status();
+  if (!LoadArchive(image, kind, archive, error)) {
+    run.Fail(image, error);
+    if (options.json && several) {
+      Json failed = Json::object();
+      SetNameField(failed, "file", image);
+      failed["error"] = JsonMessageText(error);
+      printer.Add(failed);
+    }
+    return;
   }
   const CatalogueKind catalogue = archive.isScl() ? CatalogueKind::Scl : CatalogueKind::Trd;
   // The screens are listed as the browser lists them: every slot it walks.
@@ -65,60 +78,151 @@ int RunList(const ListOptions& options, ArchiveKind kind, Run& run) {
   }
   if (options.json) {
     Json o = Json::object();
-    SetNameField(o, "file", options.image);
+    SetNameField(o, "file", image);
     o["catalogue"] = CatalogueJson(entries, catalogue, options.screens);
-    PrintJson(o);
+    if (several) printer.Add(o);
+    else PrintJson(o);
   } else {
+    // Several tables each follow their image's name, a blank line between.
+    if (several) std::cout << TerminalText(image) << ":\n";
     PrintCatalogue(std::cout, entries, catalogue, options.screens, "");
+    if (several) std::cout << std::flush;
   }
+}
+
+// One image lists as before; several list one after another, in JSON as
+// one array of the single image's objects.
+int RunList(ListOptions& options, ArchiveKind kind, Run& run) {
+  GatherInputs(options.batch, "images");
+  const std::vector<std::string>& images = options.batch.inputs;
+  const bool several = images.size() > 1;
+  JsonArrayPrinter printer;
+  run.progress().Start(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (several && !options.json && i > 0) std::cout << '\n';
+    ListOne(images[i], options, kind, several, printer, run);
+    run.progress().Step();
+  }
+  run.progress().Erase();
+  if (several && options.json) printer.End();
   return run.Status();
 }
 
-int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
-  if (options.entries.empty() && !options.screens)
-    throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
-  if (options.output.empty()) throw UsageError("-o needs the name of a file or a folder");
-  const ScreenFormat* to = FormatNamed(options.to);
-  ArchiveFile archive;
-  std::string error;
-  if (!LoadArchive(options.image, kind, archive, error)) {
-    run.Fail(options.image, error);
-    return run.Status();
-  }
-  std::vector<int> chosen;
-  for (const std::string& selector : options.entries) {
-    int index = -1;
-    std::string why;
-    if (FindArchiveEntry(archive, selector, index, why)) chosen.push_back(index);
-    else run.Fail(options.image + ":" + selector, why);
-  }
-  if (options.screens) {
-    const std::size_t named = chosen.size();
-    for (std::size_t i = 0; i < archive.entries.size(); ++i)
-      if (IsScreenEntry(archive.entries[i]) || (archive.isTape() && ListedAsScreen(archive.entries[i])))
-        chosen.push_back(int(i));
-    if (chosen.size() == named) run.Fail(options.image, "holds no entry of 6912 bytes");
-  }
-  if (chosen.empty()) return run.Status();
+// What get takes from one image: the entries named after it on the command
+// line (for an image given alone, the entries given alone; for IMAGE:ENTRY,
+// that entry), and with --screens every screen.
+struct GetRequest {
+  std::string image;
+  std::vector<std::string> selectors;
+  bool alone = true;  // given by itself: --screens takes its screens too
+};
 
+// Whether a file after the first argument is an image rather than an entry
+// that happens to share a file's name: a firmly recognised container, or a
+// file named as one of the command's kind (a damaged image is still named).
+bool IsImageArgument(const std::string& argument, ArchiveKind kind) {
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(argument, code)) return false;
+  const std::optional<std::string> extension = ExtensionPart(std::filesystem::path(argument).filename().string());
+  if (extension) {
+    if (kind == ArchiveKind::Tape &&
+        (EqualsIgnoringAsciiCase(*extension, "tap") || EqualsIgnoringAsciiCase(*extension, "tzx")))
+      return true;
+    if (kind != ArchiveKind::Tape && EqualsIgnoringAsciiCase(*extension, kind == ArchiveKind::Scl ? "scl" : "trd"))
+      return true;
+  }
+  std::vector<std::uint8_t> start(kContainerProbeBytes);
+  std::ifstream in(argument, std::ios::binary);
+  in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(in.gcount()));
+  return RecogniseContainerOf(start, std::filesystem::file_size(argument, code)) != nullptr;
+}
+
+// Arguments that are images (IsImageArgument) stand alone; IMAGE:ENTRY names
+// an entry of one image; any other is an entry taken from every image given
+// alone. The first argument is always an image.
+std::vector<GetRequest> GetRequests(const std::vector<std::string>& arguments, ArchiveKind kind,
+                                    std::size_t& imagesAlone) {
+  std::vector<GetRequest> requests;
+  std::vector<std::string> shared;
+  std::vector<std::size_t> alone;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    std::string image, entry;
+    if (i == 0 || IsImageArgument(argument, kind)) {
+      alone.push_back(requests.size());
+      requests.push_back({argument, {}, true});
+    } else if (SplitEntryArgument(argument, image, entry)) {
+      requests.push_back({image, {entry}, false});
+    } else {
+      shared.push_back(argument);
+    }
+  }
+  for (const std::size_t at : alone) requests[at].selectors = shared;
+  imagesAlone = alone.size();
+  return requests;
+}
+
+int RunGet(GetOptions& options, ArchiveKind kind, Run& run) {
+  if (options.output.empty()) throw UsageError("-o needs the name of a file or a folder");
+  options.batch.inputs = options.arguments;
+  GatherInputs(options.batch, "images");
+  std::size_t imagesAlone = 0;
+  const std::vector<GetRequest> requests = GetRequests(options.batch.inputs, kind, imagesAlone);
+  if (imagesAlone > 0 && requests.front().selectors.empty() && !options.screens)
+    throw UsageError("name the entries to get, or give --screens for every entry of 6912 bytes");
+  const ScreenFormat* to = FormatNamed(options.to);
+  std::set<std::string> containers;
+  bool several = options.screens || requests.size() > 1;
+  for (const GetRequest& request : requests) {
+    containers.insert(request.image);
+    several = several || request.selectors.size() > 1;
+    for (const std::string& selector : request.selectors)
+      several = several || selector == "#*" || selector.find_first_of("*?[") != std::string::npos;
+  }
   OutputPlan plan;
-  PlanOutput(options.output, chosen.size(), plan, options.screens);
+  PlanOutput(options.output, several ? 2 : 1, plan);
   RequireKnownFormat(plan, to);
+  RequireFolderForNames(options.batch, plan);
+  const ResultNames names(options.batch.nameTemplate, containers.size() > 1);
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
-  writer.AddInput(options.image);
-  run.progress().Start(chosen.size());
-  for (const int index : chosen) {
-    if (!EntryDataPresent(archive, index, error)) {
-      run.Fail(options.image + ":#" + std::to_string(index), error);
+  writer.KeepExisting(options.batch.noClobber);
+  for (const std::string& image : containers) writer.AddInput(image);
+  std::size_t place = 0;
+  run.progress().Start(requests.size());
+  for (const GetRequest& request : requests) {
+    ArchiveFile archive;
+    std::string error;
+    if (!LoadArchive(request.image, kind, archive, error)) {
+      run.Fail(request.image, error);
       run.progress().Step();
       continue;
     }
-    const ScreenInput input = EntryInput(archive, index);
-    WarnIfNotAScreen(run, input);
-    const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
-    const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
-    writer.Write(input.argument, target.path, {bytes});
+    std::vector<int> chosen;
+    for (const std::string& selector : request.selectors) {
+      std::string why;
+      if (!SelectEntries(archive, selector, chosen, why)) run.Fail(request.image + ":" + selector, why);
+    }
+    if (options.screens && request.alone) {
+      const std::size_t named = chosen.size();
+      for (std::size_t i = 0; i < archive.entries.size(); ++i)
+        if (IsScreenEntry(archive.entries[i]) || (archive.isTape() && ListedAsScreen(archive.entries[i])))
+          chosen.push_back(int(i));
+      if (chosen.size() == named) run.Fail(request.image, "holds no entry of 6912 bytes");
+    }
+    for (const int index : chosen) {
+      if (!EntryDataPresent(archive, index, error)) {
+        run.Fail(request.image + ":#" + std::to_string(index), error);
+        continue;
+      }
+      ScreenInput input = EntryInput(archive, index);
+      WarnIfNotAScreen(run, input);
+      input.ownName = names.For(input, place++);
+      const ScreenTarget target = TargetFor(plan, input, to, FolderFormat::Same);
+      const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
+      writer.Write(input.argument, target.path, {bytes});
+    }
     run.progress().Step();
   }
   run.progress().Erase();
@@ -238,8 +342,10 @@ std::string AdditionFailure(const std::string& path, const TrdAdditionResult& wr
   return reason + "; the screens are in the catalogue, which may not have reached the disk";
 }
 
-int RunAdd(const AddOptions& options, Run& run) {
-  if (!options.name.empty() && options.screens.size() > 1)
+int RunAdd(AddOptions& options, Run& run) {
+  GatherInputs(options.batch, "screens");
+  const std::vector<std::string>& screens = options.batch.inputs;
+  if (!options.name.empty() && screens.size() > 1)
     throw UsageError("--name names one screen; each of several takes its own file name");
   CheckCatalogueName(options.name);
   FileUpdate update;
@@ -247,7 +353,7 @@ int RunAdd(const AddOptions& options, Run& run) {
   if (!BeginImageUpdate(options.image, options.kind, update, image, run)) return run.Status();
   const std::vector<std::uint8_t> before = image.bytes;
   int added = 0;
-  ForEachScreenInput(run, options.screens, [&](const std::string& argument, ScreenInput& input) {
+  ForEachScreenInput(run, screens, [&](const std::string& argument, ScreenInput& input) {
     const std::string name = options.name.empty() ? CatalogueNameFor(input) : options.name;
     std::size_t index = 0;
     std::string why;
@@ -279,10 +385,13 @@ void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   CLI::App* command =
       parent.add_subcommand("list", "List the catalogue: index, name, type, start, length, sectors" +
                                         std::string(kind == ArchiveKind::Trd ? ", first track and sector" : ""));
-  command->add_option("IMAGE", options->image, "The file to list")->required();
+  command->add_option("IMAGE", options->batch.inputs, "The files to list");
+  AddInputListOptions(*command, options->batch);
   command->add_flag("--screens", options->screens, "Only entries of 6912 bytes, as the editor's browser lists them");
-  command->add_flag("--json", options->json, "Print a JSON object with the catalogue");
-  command->footer(kExitStatusHelp);
+  command->add_flag("--json", options->json,
+                    "Print a JSON object with the catalogue; for several files an array of them");
+  command->footer(std::string("Several files are listed one after another, each table after the file's name.\n") +
+                  kExitStatusHelp);
   command->callback(
       [&action, options, kind] { action = [options, kind](Run& run) { return RunList(*options, kind, run); }; });
 }
@@ -292,10 +401,16 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   CLI::App* command = parent.add_subcommand("get", "Take screens out: the 6912 bytes from each entry's first sector");
   command->footer(
       std::string("An entry that is not a screen (a live entry of 6912 bytes) is still taken, with a warning. "
-                  "Into a folder or standard output without --to, entries go out plain.\n") +
-      kExitStatusHelp);
-  command->add_option("IMAGE", options->image, "The file to take them from")->required();
-  command->add_option("ENTRY", options->entries, "Entries by NAME, NAME.T or #N");
+                  "Into a folder or standard output without --to, entries go out plain. An argument that names a "
+                  "file is an image, any other an entry; --inputs lists more images.\n") +
+      kResultNamesHelp + "\n" + kExitStatusHelp);
+  command
+      ->add_option("IMAGE ENTRY", options->arguments,
+                   "The files to take them from, then entries by NAME, NAME.T, #N, #* (every entry) or a "
+                   "pattern (LOAD*, quoted against the shell) taken from each; IMAGE:ENTRY takes one image's entry")
+      ->required();
+  AddInputListOptions(*command, options->batch);
+  AddOutputNameOptions(*command, options->batch);
   command
       ->add_option("-o,--output", options->output,
                    "A .scr or .$c file, a folder for NAME.scr of each entry, or - for standard output")
@@ -332,7 +447,8 @@ void AddAddCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
       "add", scl ? "Add screens as new 27-sector C files (start 16384, length 6912) after the archive's last file"
                  : "Add screens as new 27-sector C files (start 16384, length 6912) in the free space");
   command->add_option("IMAGE", add->image, scl ? "The SCL archive" : "The TRD image")->required();
-  command->add_option("SCREEN", add->screens, "The screens to add; - reads standard input")->required();
+  command->add_option("SCREEN", add->batch.inputs, "The screens to add; - reads standard input");
+  AddInputListOptions(*command, add->batch);
   command->add_option("--name", add->name,
                       "The catalogue name of a single screen: 8 characters at most, printable ASCII only");
   command->footer(std::string("Without --name a screen is named after its file without the extension (its first "

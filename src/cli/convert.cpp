@@ -1,8 +1,10 @@
 // kelmarin-cli convert: screens between plain and Hobeta files, and the
 // editor's split export into a pixel file and an attribute file.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
@@ -13,7 +15,7 @@ namespace kelmarin::cli {
 namespace {
 
 struct ConvertOptions {
-  std::vector<std::string> inputs;
+  BatchOptions batch;
   std::string output;
   std::string to;
   bool split = false;
@@ -27,7 +29,13 @@ std::string SplitBase(const ScreenInput& input, const OutputPlan* plan) {
   return (std::filesystem::path(input.path).parent_path() / input.ownName).string();
 }
 
-int RunConvert(const ConvertOptions& options, Run& run) {
+// Nothing is made ahead of the write: reading the screens is the part of a
+// conversion the workers share.
+struct NothingMade {};
+
+int RunConvert(ConvertOptions& options, Run& run) {
+  GatherInputs(options.batch, "screens");
+  const std::vector<std::string>& inputs = options.batch.inputs;
   const ScreenFormat* to = FormatNamed(options.to);
   if (options.split && to) throw UsageError("--split writes .screen and .attr files; it takes no --to");
   if (!options.split && options.output.empty())
@@ -35,19 +43,23 @@ int RunConvert(const ConvertOptions& options, Run& run) {
   if (options.split && IsStandardStream(options.output))
     throw UsageError("--split writes two files; -o - cannot take them");
   if (options.split && options.output.empty())
-    for (const std::string& input : options.inputs)
+    for (const std::string& input : inputs)
       if (IsStandardStream(input)) throw UsageError("--split of standard input needs -o to name its files");
   OutputPlan plan;
   if (!options.output.empty()) {
-    PlanOutput(options.output, options.inputs.size(), plan);
+    PlanOutput(options.output, inputs.size(), plan, std::any_of(inputs.begin(), inputs.end(), IsEntryPattern));
     if (!options.split) RequireKnownFormat(plan, to);
   }
-  const bool several = plan.folder || options.split || options.inputs.size() > 1;
+  if (!options.batch.nameTemplate.empty() && options.output.empty())
+    throw UsageError("--name names results in a folder; give it as -o");
+  if (!options.output.empty()) RequireFolderForNames(options.batch, plan);
+  const ResultNames names(options.batch.nameTemplate, ContainersNamed(inputs).size() > 1);
+  const bool several = plan.folder || options.split || inputs.size() > 1;
   OutputWriter writer(run, several ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
-  for (const std::string& argument : options.inputs) writer.AddInput(argument);
-  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
-    WarnIfNotAScreen(run, input);
+  writer.KeepExisting(options.batch.noClobber);
+  for (const std::string& argument : inputs) writer.AddInput(argument);
+  const auto write = [&](const std::string& argument, ScreenInput& input, NothingMade&) {
     if (options.split) {
       const std::string base = SplitBase(input, options.output.empty() ? nullptr : &plan);
       const std::span<const std::uint8_t> bytes(input.screen);
@@ -58,7 +70,9 @@ int RunConvert(const ConvertOptions& options, Run& run) {
       const std::vector<std::uint8_t> bytes = ScreenFileBytes(*target.format, input.screen, target.headerPath);
       writer.Write(argument, target.path, {bytes});
     }
-  });
+  };
+  ForEachScreenInputInOrder<NothingMade>(
+      run, inputs, options.batch.jobs, plan.folder ? &names : nullptr, [](ScreenInput&, NothingMade&, int) {}, write);
   writer.Finish();
   return run.Status();
 }
@@ -68,7 +82,10 @@ int RunConvert(const ConvertOptions& options, Run& run) {
 void AddConvertCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<ConvertOptions>();
   CLI::App* command = app.add_subcommand("convert", "Write screens as plain or Hobeta files, or split them");
-  command->add_option("SCREEN", options->inputs, "Screens to convert; - reads standard input")->required();
+  command->add_option("SCREEN", options->batch.inputs, "Screens to convert; - reads standard input");
+  AddInputListOptions(*command, options->batch);
+  AddJobsOption(*command, options->batch);
+  AddOutputNameOptions(*command, options->batch);
   command->add_option("-o,--output", options->output,
                       "A .scr (plain) or .$c (Hobeta) file, a folder where each screen keeps its name, or - for "
                       "standard output");
@@ -83,7 +100,7 @@ void AddConvertCommand(CLI::App& app, CommandAction& action) {
           "Into a folder or standard output without --to, plain screens become Hobeta files "
           "and Hobeta files and entries plain ones. A Hobeta file gets the header Save As writes: type C, start "
           "16384, length 6912, named after the file.\n") +
-      ScreenInputHelp() + "\n" + kExitStatusHelp);
+      ScreenInputHelp() + "\n" + kResultNamesHelp + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunConvert(*options, run); }; });
 }
 

@@ -12,7 +12,9 @@ std::string ScreenInputHelp() {
   return "A screen is " + files +
          ", or an entry of a TRD image or an SCL archive written IMAGE:NAME (trailing blanks optional, NAME.T to "
          "give its type) or IMAGE:#N (catalogue index from 0); an entry gives the 6912 bytes from its first "
-         "sector, and fails when the file ends inside its own sectors. - as a screen reads standard input (" +
+         "sector, and fails when the file ends inside its own sectors. IMAGE:#* is every entry and IMAGE:PATTERN (*, ? "
+         "and [...] as the shell has them, quoted against it: game.trd:'LOAD*') the live entries whose NAME or NAME.T "
+         "it matches. - as a screen reads standard input (" +
          sizes + " bytes), and -o - writes one result to standard output.";
 }
 

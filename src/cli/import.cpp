@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
@@ -18,7 +19,7 @@ namespace kelmarin::cli {
 namespace {
 
 struct ImportCommandOptions {
-  std::vector<std::string> inputs;
+  BatchOptions batch;
   std::string output;
   std::string to;
   std::string fit = "fit";
@@ -61,44 +62,77 @@ ImportOptions OptionsOf(const ImportCommandOptions& o) {
   return options;
 }
 
-int RunImport(const ImportCommandOptions& options, Run& run) {
+// One picture on its way: read and imported on a worker, written in its turn.
+struct ImportSlot {
+  std::size_t place = 0;
+  bool made = false;
+  std::string error;
+  ScreenImage screen{};
+};
+
+// What each worker imports with, so that no two threads share a buffer.
+struct ImportScratch {
+  std::vector<std::uint8_t> bytes;
+  DecodedImage image;
+  ImportWork work;
+};
+
+int RunImport(ImportCommandOptions& options, Run& run) {
+  GatherInputs(options.batch, "pictures");
+  const std::vector<std::string>& inputs = options.batch.inputs;
   const ScreenFormat* to = FormatNamed(options.to);
   std::size_t fromStandardInput = 0;
-  for (const std::string& input : options.inputs) fromStandardInput += IsStandardStream(input) ? 1 : 0;
+  for (const std::string& input : inputs) fromStandardInput += IsStandardStream(input) ? 1 : 0;
   if (fromStandardInput > 1) throw UsageError("standard input (-) can be read only once");
   OutputPlan plan;
-  std::string error;
-  PlanOutput(options.output, options.inputs.size(), plan);
+  PlanOutput(options.output, inputs.size(), plan);
   RequireKnownFormat(plan, to);
+  RequireFolderForNames(options.batch, plan);
+  const ResultNames names(options.batch.nameTemplate, false);
   const ImportOptions importOptions = OptionsOf(options);
   // Into a folder the results go in batches: one sync for all of them, not two for each.
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
-  for (const std::string& input : options.inputs) writer.AddInput(input);
-  std::vector<std::uint8_t> bytes;
-  DecodedImage image;
-  ImportWork work;
-  ScreenImage screen{};
-  run.progress().Start(options.inputs.size());
-  for (const std::string& argument : options.inputs) {
-    const bool standardInput = IsStandardStream(argument);
-    if (!ReadWholeFile(argument, bytes, error, kPictureFileLimit) ||
-        !DecodeImage(bytes, importOptions.border, image, error) ||
-        !ImportPicture(image.pixels.data(), image.width, image.height, importOptions, work, screen, error)) {
-      run.Fail(argument, error);
-    } else {
-      // A result takes the picture's name without its extension, "stdin" for
-      // standard input, in a folder and in the Hobeta header of standard output.
-      const std::string own =
-          standardInput ? "stdin" : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
-      const ScreenTarget target = TargetFor(plan, own, to, kDefaultScreenFormat);
-      const std::vector<std::uint8_t> out = ScreenFileBytes(*target.format, screen, target.headerPath);
-      writer.Write(argument, target.path, {out});
-    }
-    run.progress().Step();
-  }
+  writer.KeepExisting(options.batch.noClobber);
+  for (const std::string& input : inputs) writer.AddInput(input);
+  const int jobs = JobsFor(options.batch.jobs, inputs.size());
+  std::vector<ImportScratch> scratch(static_cast<std::size_t>(jobs));
+  std::size_t next = 0;
+  run.progress().Start(inputs.size());
+  RunInOrder<ImportSlot>(
+      jobs,
+      [&](ImportSlot& slot) {
+        slot.place = next;
+        return next++ < inputs.size();
+      },
+      [&](ImportSlot& slot, int worker) {
+        ImportScratch& own = scratch[static_cast<std::size_t>(worker)];
+        const std::string& argument = inputs[slot.place];
+        slot.made = ReadWholeFile(argument, own.bytes, slot.error, kPictureFileLimit) &&
+                    DecodeImage(own.bytes, importOptions.border, own.image, slot.error) &&
+                    ImportPicture(own.image.pixels.data(), own.image.width, own.image.height, importOptions, own.work,
+                                  slot.screen, slot.error);
+      },
+      [&](ImportSlot& slot) {
+        const std::string& argument = inputs[slot.place];
+        if (!slot.made) {
+          run.Fail(argument, slot.error);
+        } else {
+          // A result takes the picture's name without its extension, "stdin" for
+          // standard input, in a folder and in the Hobeta header of standard output.
+          ScreenInput named;
+          named.fromStandardInput = IsStandardStream(argument);
+          named.path = argument;
+          named.ownName = named.fromStandardInput
+                              ? "stdin"
+                              : SafeFileName(WithoutExtension(std::filesystem::path(argument).filename().string()));
+          const ScreenTarget target = TargetFor(plan, names.For(named, slot.place), to, kDefaultScreenFormat);
+          const std::vector<std::uint8_t> out = ScreenFileBytes(*target.format, slot.screen, target.headerPath);
+          writer.Write(argument, target.path, {out});
+        }
+        run.progress().Step();
+      });
   run.progress().Erase();
-  writer.Finish();
   return run.Status();
 }
 
@@ -107,7 +141,10 @@ int RunImport(const ImportCommandOptions& options, Run& run) {
 void AddImportCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<ImportCommandOptions>();
   CLI::App* command = app.add_subcommand("import", "Make screens of " + ImageFormatList() + " pictures");
-  command->add_option("IMAGE", options->inputs, "Pictures to import; - reads one from standard input")->required();
+  command->add_option("IMAGE", options->batch.inputs, "Pictures to import; - reads one from standard input");
+  AddInputListOptions(*command, options->batch);
+  AddJobsOption(*command, options->batch);
+  AddOutputNameOptions(*command, options->batch);
   command
       ->add_option("-o,--output", options->output,
                    "A .scr (plain) or .$c (Hobeta) file, a folder for NAME.scr of each picture, or - for standard "
@@ -166,7 +203,7 @@ void AddImportCommand(CLI::App& app, CommandAction& action) {
                               "more than 40 million pixels are "
                               "refused. Flash is always off. The adjustments are made in the order brightness, "
                               "contrast, gamma, saturation, sharpen, to the picture fitted to the screen.\n") +
-                  kExitStatusHelp);
+                  kResultNamesHelp + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunImport(*options, run); }; });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
@@ -23,7 +24,7 @@ namespace kelmarin::cli {
 namespace {
 
 struct InfoOptions {
-  std::vector<std::string> files;
+  BatchOptions batch;  // the files, and --inputs
   bool json = false;
 };
 
@@ -70,7 +71,7 @@ void DescribeAttributes(const ScreenImage& screen, Report& r) {
          << " cells with ink = paper, " << s.brightCells << " bright, " << s.flashCells << " flashing\n";
   Json a;
   a["distinct"] = s.distinctAttributes;
-  a["inkEqualsPaper"] = s.inkEqualsPaperCells;
+  a["ink_equals_paper"] = s.inkEqualsPaperCells;
   a["bright"] = s.brightCells;
   a["flash"] = s.flashCells;
   r.json["attributes"] = a;
@@ -138,14 +139,14 @@ void DescribeTrd(const std::string& file, const std::vector<std::uint8_t>& bytes
            << int(info.firstFreeSector) << '\n';
     Json disk;
     disk["type"] = info.diskType;
-    disk["typeName"] = DiskTypeName(info.diskType);
+    disk["type_name"] = DiskTypeName(info.diskType);
     disk["label"] = JsonText(label);
     disk["id"] = info.idByte;
-    disk["fileCount"] = info.fileCount;
-    disk["deletedCount"] = info.deletedCount;
-    disk["freeSectors"] = info.freeSectors;
-    disk["firstFreeTrack"] = info.firstFreeTrack;
-    disk["firstFreeSector"] = info.firstFreeSector;
+    disk["file_count"] = info.fileCount;
+    disk["deleted_count"] = info.deletedCount;
+    disk["free_sectors"] = info.freeSectors;
+    disk["first_free_track"] = info.firstFreeTrack;
+    disk["first_free_sector"] = info.firstFreeSector;
     r.json["disk"] = disk;
   }
   const std::vector<TrdCatalogueEntry> entries = ReadTrdFileCatalogue(bytes);
@@ -175,7 +176,7 @@ void DescribeScl(const std::string& file, const std::vector<std::uint8_t>& bytes
     checksum["stored"] = archive.storedChecksum;
   }
   r.json["checksum"] = checksum;
-  r.json["trailingBytes"] = archive.trailingBytes;
+  r.json["trailing_bytes"] = archive.trailingBytes;
   r.text << "  catalogue:\n";
   PrintCatalogue(r.text, archive.entries, CatalogueKind::Scl, false, "  ");
   if (r.wantJson) r.json["catalogue"] = CatalogueJson(archive.entries, CatalogueKind::Scl, false);
@@ -232,6 +233,8 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   // file named as a format with a header last, whatever its size.
   const ScreenFormat* bySize = FormatOfSize(bytes.size());
   const ScreenFormat* byName = FormatOfFamily(file);
+  // Each kind of container is described here, in RecogniseContainerOf's
+  // order, by a function of its own that fills the report.
   if (bySize != nullptr) {
     DescribeFormat(file, bytes, *bySize, r);
   } else if (container == ContainerKind::SclArchive) {
@@ -256,14 +259,22 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   return true;
 }
 
-int RunInfo(const InfoOptions& options, Run& run) {
-  Json reports = Json::array();
-  run.progress().Start(options.files.size());
-  for (const std::string& file : options.files) {
+// Each report goes out as soon as it is made, so that memory stays flat in
+// the number of files; in JSON each is one element of the array.
+int RunInfo(InfoOptions& options, Run& run) {
+  GatherInputs(options.batch, "files");
+  const std::vector<std::string>& files = options.batch.inputs;
+  JsonArrayPrinter reports;
+  run.progress().Start(files.size());
+  InputSequence sequence(files);
+  for (InputItem item; sequence.Next(item);) {
+    // An entry a pattern matched is described as IMAGE:#N.
+    const std::string& file = item.argument;
     Report report;
     report.wantJson = options.json;
-    std::string error;
-    if (Describe(file, report, error)) {
+    std::string error = item.error;
+    if (!error.empty()) SetNameField(report.json, "file", file);
+    if (error.empty() && Describe(file, report, error)) {
       if (!options.json) {
         run.progress().Erase();  // the report starts where the bar stood
         std::cout << report.text.str() << std::flush;
@@ -273,11 +284,14 @@ int RunInfo(const InfoOptions& options, Run& run) {
       // The reason as standard error shows it, in a form JSON can hold.
       report.json["error"] = JsonMessageText(error);
     }
-    reports.push_back(report.json);
-    run.progress().Step();
+    if (options.json) {
+      run.progress().Erase();
+      reports.Add(report.json);
+    }
+    if (item.lastOfArgument) run.progress().Step();
   }
   run.progress().Erase();
-  if (options.json) PrintJson(reports);
+  if (options.json) reports.End();
   return run.Status();
 }
 
@@ -286,10 +300,9 @@ int RunInfo(const InfoOptions& options, Run& run) {
 void AddInfoCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<InfoOptions>();
   CLI::App* command = app.add_subcommand("info", "Tell what each file is and what, if anything, is wrong with it");
-  command
-      ->add_option("FILE", options->files,
-                   "Screen, Hobeta, TRD or SCL files, entries IMAGE:NAME, or - for standard input")
-      ->required();
+  command->add_option("FILE", options->batch.inputs,
+                      "Screen, Hobeta, TRD or SCL files, entries IMAGE:NAME, or - for standard input");
+  AddInputListOptions(*command, options->batch);
   command->add_flag("--json", options->json, "Print one JSON array with an object per file");
   command->footer(std::string("For a screen: its attribute figures. For a Hobeta file: its header and checksum. "
                               "For a TRD image: its disk info sector and catalogue. For an SCL archive: its "

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <system_error>
 
 #include "cli/listing.h"
 #include "files/file_io.h"
@@ -114,7 +117,13 @@ bool LoadPlainScreenFileQuickly(const std::string& path, ScreenInput& input) {
 // Standard input as a screen, told apart by its size as a file is.
 bool LoadStandardInput(ScreenInput& input, std::string& error) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(kStandardStream, bytes, error)) return false;
+  // Standard input is read once and kept for a second reading; "-" given
+  // twice may be loaded by two workers at once, and the keeping is not theirs to share.
+  static std::mutex reading;
+  {
+    const std::lock_guard<std::mutex> lock(reading);
+    if (!ReadWholeFile(kStandardStream, bytes, error)) return false;
+  }
   const ScreenFormat* format = FormatOfSize(bytes.size());
   if (format == nullptr) {
     error = "standard input is not a screen: " + std::to_string(bytes.size()) + " bytes (" + FormatSizesText() + ")";
@@ -280,18 +289,238 @@ void WarnIfNotAScreen(Run& run, const ScreenInput& input) {
   run.Warn(input.argument, reason);
 }
 
+bool MatchesPattern(std::string_view pattern, std::string_view text) {
+  // The last * seen and the text position it was tried at: a mismatch after
+  // it retries with the star taking one byte more, which keeps the match
+  // linear in each star rather than exponential.
+  std::size_t p = 0, t = 0;
+  std::size_t starP = std::string_view::npos, starT = 0;
+  while (t < text.size()) {
+    bool advanced = false;
+    if (p < pattern.size()) {
+      const char c = pattern[p];
+      if (c == '*') {
+        starP = p++;
+        starT = t;
+        continue;
+      }
+      if (c == '?') {
+        ++p, ++t;
+        advanced = true;
+      } else if (c == '[') {
+        // A set: ! or ^ first negates, ] first is a member, a-z a range.
+        std::size_t q = p + 1;
+        const bool negated = q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^');
+        if (negated) ++q;
+        bool member = false;
+        bool closed = false;
+        for (bool first = true; q < pattern.size(); first = false) {
+          if (pattern[q] == ']' && !first) {
+            closed = true;
+            break;
+          }
+          const auto low = static_cast<unsigned char>(pattern[q]);
+          auto high = low;
+          if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
+            high = static_cast<unsigned char>(pattern[q + 2]);
+            q += 3;
+          } else {
+            ++q;
+          }
+          const auto u = static_cast<unsigned char>(text[t]);
+          member = member || (u >= low && u <= high);
+        }
+        if (closed && member != negated) {
+          p = q + 1, ++t;
+          advanced = true;
+        } else if (!closed && c == text[t]) {  // an unclosed [ is itself
+          ++p, ++t;
+          advanced = true;
+        }
+      } else {
+        const bool escaped = c == '\\' && p + 1 < pattern.size();
+        if (pattern[escaped ? p + 1 : p] == text[t]) {
+          p += escaped ? 2 : 1, ++t;
+          advanced = true;
+        }
+      }
+    }
+    if (advanced) continue;
+    if (starP == std::string_view::npos) return false;
+    p = starP + 1;
+    t = ++starT;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool ReadInputList(const std::string& listFile, bool nul, std::vector<std::string>& arguments, std::string& error) {
+  // Read as a stream, not as a file of known size: the list may come from a
+  // pipe (find ... | , <(find ...)).
+  const bool standard = IsStandardStream(listFile);
+  const int fd = standard ? STDIN_FILENO : ::open(listFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "--inputs " + listFile + ": " + std::generic_category().message(errno);
+    return false;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "--inputs " + listFile + ": " + std::generic_category().message(errno);
+      if (!standard) ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (!standard) ::close(fd);
+  const char separator = nul ? '\0' : '\n';
+  const std::string_view text(bytes);
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view one = text.substr(start, end - start);
+    if (!nul && !one.empty() && one.back() == '\r') one.remove_suffix(1);  // a list written on another system
+    if (!one.empty()) arguments.emplace_back(one);
+    start = end + 1;
+  }
+  return true;
+}
+
+bool SplitEntryArgument(const std::string& argument, std::string& image, std::string& entry) {
+  if (IsStandardStream(argument) || NamesSomething(argument)) return false;
+  const std::size_t colon = ImageColon(argument);
+  if (colon == std::string::npos) return false;
+  image = argument.substr(0, colon);
+  entry = argument.substr(colon + 1);
+  return true;
+}
+
+namespace {
+
+// The entries a pattern takes, in catalogue order: #* every entry, as #N
+// finds deleted ones too; a name pattern the live entries whose name, or
+// NAME.T, it matches, as a name finds only live ones.
+std::vector<int> MatchEntries(const ArchiveFile& archive, const std::string& pattern) {
+  std::vector<int> matched;
+  // A tape's entries have no deleted state and are matched by the name its
+  // listing shows, as a name finds them.
+  const bool tape = archive.isTape();
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    const TrdCatalogueEntry& e = archive.entries[i];
+    bool match = pattern == "#*";
+    if (!match && tape) {
+      match = MatchesPattern(pattern, archive.listing.entries[i].name);
+    } else if (!match && !IsDeletedTrdEntry(e)) {
+      const std::string name(TrimTrailingBlanks(TrdEntryNameBytes(e)));
+      match = MatchesPattern(pattern, name) ||
+              (e.type != 0 && MatchesPattern(pattern, name + "." + std::string(1, static_cast<char>(e.type))));
+    }
+    if (match) matched.push_back(static_cast<int>(i));
+  }
+  return matched;
+}
+
+}  // namespace
+
+bool SelectEntries(const ArchiveFile& archive, const std::string& selector, std::vector<int>& indexes,
+                   std::string& error) {
+  if (selector == "#*" || selector.find_first_of("*?[") != std::string::npos) {
+    std::vector<int> matched = MatchEntries(archive, selector);
+    if (matched.empty()) {
+      error = "no entry of " + archive.path + " matches \"" + selector + "\"";
+      return false;
+    }
+    indexes.insert(indexes.end(), matched.begin(), matched.end());
+    return true;
+  }
+  int index = -1;
+  if (!FindArchiveEntry(archive, selector, index, error)) return false;
+  indexes.push_back(index);
+  return true;
+}
+
+bool IsEntryPattern(const std::string& argument) {
+  // Cheap first: most arguments are plain paths and are not looked at on disk.
+  const std::size_t colon = argument.find(':');
+  if (colon == std::string::npos || argument.find_first_of("*?[", colon) == std::string::npos) return false;
+  std::string image, entry;
+  return SplitEntryArgument(argument, image, entry) && entry.find_first_of("*?[") != std::string::npos;
+}
+
+bool InputSequence::Next(InputItem& item) {
+  while (archive_ == nullptr || nextMatch_ >= matched_.size()) {
+    archive_.reset();
+    if (next_ >= arguments_.size()) return false;
+    const std::size_t place = next_++;
+    const std::string& argument = arguments_[place];
+    item = InputItem{};
+    item.argument = argument;
+    item.place = place;
+    if (!IsEntryPattern(argument)) return true;
+    std::string image, pattern;
+    SplitEntryArgument(argument, image, pattern);
+    auto archive = std::make_shared<ArchiveFile>();
+    if (!LoadArchive(image, ArchiveKind::Any, *archive, item.error)) {
+      item.error = image + " " + (item.error.empty() ? std::string("cannot be read") : item.error);
+      return true;
+    }
+    matched_.clear();
+    if (!SelectEntries(*archive, pattern, matched_, item.error)) return true;
+    archive_ = std::move(archive);
+    nextMatch_ = 0;
+  }
+  const int index = matched_[nextMatch_++];
+  item = InputItem{};
+  item.place = next_ - 1;
+  item.argument = archive_->path + ":#" + std::to_string(index);
+  item.archive = archive_;
+  item.entryIndex = index;
+  item.lastOfArgument = nextMatch_ == matched_.size();
+  return true;
+}
+
+bool LoadInputItem(const InputItem& item, ScreenInput& input, std::string& error) {
+  if (!item.error.empty()) {
+    error = item.error;
+    return false;
+  }
+  if (item.archive == nullptr) return LoadScreenInput(item.argument, input, error);
+  if (!EntryDataPresent(*item.archive, item.entryIndex, error)) return false;
+  input = EntryInput(*item.archive, item.entryIndex);
+  return true;
+}
+
+std::vector<std::string> ContainersNamed(const std::vector<std::string>& arguments) {
+  std::vector<std::string> containers;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const std::string& argument : arguments) {
+    if (argument.find(':') == std::string::npos) continue;  // a path without one names no entry
+    std::string image, entry;
+    if (!SplitEntryArgument(argument, image, entry)) continue;
+    struct stat status {};
+    if (::stat(image.c_str(), &status) != 0) continue;
+    if (seen.insert({status.st_dev, status.st_ino}).second) containers.push_back(image);
+  }
+  return containers;
+}
+
 void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
                         const std::function<void(const std::string& argument, ScreenInput& input)>& work) {
   std::string error;
   run.progress().Start(arguments.size());
-  for (const std::string& argument : arguments) {
+  InputSequence sequence(arguments);
+  for (InputItem item; sequence.Next(item);) {
     ScreenInput input;
-    if (LoadScreenInput(argument, input, error)) {
-      work(argument, input);
+    if (LoadInputItem(item, input, error)) {
+      work(item.argument, input);
     } else {
-      run.Fail(argument, error);
+      run.Fail(item.argument, error);
     }
-    run.progress().Step();
+    if (item.lastOfArgument) run.progress().Step();
   }
   run.progress().Erase();
 }

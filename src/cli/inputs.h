@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/run.h"
@@ -64,9 +66,9 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index);
 // saying why, when it names no screen.
 bool LoadScreenInput(const std::string& argument, ScreenInput& input, std::string& error);
 
-// The loop of the commands that take many screens: each argument is loaded
-// in turn, one that names no screen is reported, the others go to work; the
-// progress bar follows the loop and is erased after it.
+// The loop of the commands that take many screens: each argument (each entry
+// of a pattern) is loaded in turn, one that names no screen is reported, the
+// others go to work; the progress bar follows the loop and is erased after it.
 void ForEachScreenInput(Run& run, const std::vector<std::string>& arguments,
                         const std::function<void(const std::string& argument, ScreenInput& input)>& work);
 
@@ -80,5 +82,69 @@ void WarnIfNotAScreen(Run& run, const ScreenInput& input);
 
 // The folder-safe form of a name: no slashes, control bytes or leading dot.
 std::string SafeFileName(std::string name);
+
+// Whether a shell-style pattern matches the whole of text, byte by byte:
+// * any run of bytes, ? one byte, [abc], [a-z] and [!a-z] (or [^a-z]) one
+// byte of a set, and \ before a byte that byte itself.
+bool MatchesPattern(std::string_view pattern, std::string_view text);
+
+// Appends to arguments the ones listed in the file (- for standard input):
+// one a line, a final line break optional and empty lines skipped, or
+// separated by NUL bytes when nul is set. false, saying why, when the file
+// cannot be read.
+bool ReadInputList(const std::string& listFile, bool nul, std::vector<std::string>& arguments, std::string& error);
+
+// One input of a run as the loop takes it: an argument as it was given, or
+// one entry that a pattern (IMAGE:*, IMAGE:#*, IMAGE:LOAD*) matched, which
+// shares its container's bytes, read once, with the other entries matched.
+struct InputItem {
+  std::string argument;                        // as messages name it: the argument, or IMAGE:#N for a matched entry
+  std::size_t place = 0;                       // the place of the argument it came from in the call, from 0
+  std::shared_ptr<const ArchiveFile> archive;  // a matched entry's container, else empty
+  int entryIndex = -1;
+  std::string error;           // a pattern that could not be matched: why, reported in its place
+  bool lastOfArgument = true;  // the argument's last item
+};
+
+// The entries of a loaded container a selector names, in catalogue order:
+// NAME, NAME.T or #N one entry (as FindTrdEntry finds it); #* every entry,
+// deleted ones too, as #N finds them; a pattern (*, ? or [ in it) the live
+// entries whose name or NAME.T it matches, as a name finds only live ones.
+// false, saying why, when it names none.
+bool SelectEntries(const ArchiveFile& archive, const std::string& selector, std::vector<int>& indexes,
+                   std::string& error);
+
+// The image and the entry of an IMAGE:ENTRY argument; false when the
+// argument names a file (or standard input) or no image.
+bool SplitEntryArgument(const std::string& argument, std::string& image, std::string& entry);
+
+// Whether the argument is IMAGE:PATTERN: no file has the whole argument as
+// its name, and what follows the image's name holds *, ? or [.
+bool IsEntryPattern(const std::string& argument);
+
+// The arguments turned into items one at a time, in order: a pattern's
+// container is read when the sequence reaches it, and kept only while items
+// that share it are alive, so a call of many containers holds few at once.
+class InputSequence {
+ public:
+  explicit InputSequence(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+  // false once every argument has been given out.
+  bool Next(InputItem& item);
+
+ private:
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  std::shared_ptr<const ArchiveFile> archive_;  // the pattern being given out
+  std::vector<int> matched_;
+  std::size_t nextMatch_ = 0;
+};
+
+// The screen of an item: its matched entry, or the argument loaded by
+// LoadScreenInput. Safe to call from several threads at once.
+bool LoadInputItem(const InputItem& item, ScreenInput& input, std::string& error);
+
+// The containers the arguments name entries of (IMAGE:ENTRY and patterns),
+// each once, in the order first named.
+std::vector<std::string> ContainersNamed(const std::vector<std::string>& arguments);
 
 }  // namespace kelmarin::cli

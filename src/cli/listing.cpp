@@ -203,7 +203,11 @@ Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kin
   return array;
 }
 
-void PrintJson(const Json& value) {
+namespace {
+
+// A value as PrintJson shows it, indented by indent more spaces than dump()
+// gives it, without a final newline.
+std::string JsonShown(const Json& value, int indent) {
   // Every string put into a document is valid UTF-8 by the rules above; the
   // replacing handler is the last guard, so that a string that slipped by
   // shows U+FFFD where dump() would otherwise throw and end the run.
@@ -220,9 +224,25 @@ void PrintJson(const Json& value) {
       ++i;
     } else {
       shown += text[i];
+      if (text[i] == '\n' && indent > 0) shown.append(static_cast<std::size_t>(indent), ' ');
     }
   }
-  std::cout << shown << std::endl;
+  if (indent > 0) shown.insert(0, static_cast<std::size_t>(indent), ' ');
+  return shown;
+}
+
+}  // namespace
+
+void PrintJson(const Json& value) { std::cout << JsonShown(value, 0) << std::endl; }
+
+void JsonArrayPrinter::Add(const Json& element) {
+  std::cout << (started_ ? ",\n" : "[\n") << JsonShown(element, 2);
+  started_ = true;
+}
+
+void JsonArrayPrinter::End() {
+  std::cout << (started_ ? "\n]" : "[]") << std::endl;
+  started_ = true;
 }
 
 }  // namespace kelmarin::cli

@@ -57,4 +57,17 @@ Json CatalogueJson(std::span<const TrdCatalogueEntry> entries, CatalogueKind kin
 // The document on stdout, indented, with a final newline.
 void PrintJson(const Json& value);
 
+// A JSON array printed on stdout an element at a time, laid out as
+// PrintJson lays out the whole array, so that a report of any number of
+// files holds one element in memory at once.
+class JsonArrayPrinter {
+ public:
+  void Add(const Json& element);
+  // Closes the array ("[]" when nothing was added).
+  void End();
+
+ private:
+  bool started_ = false;
+};
+
 }  // namespace kelmarin::cli

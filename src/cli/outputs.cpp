@@ -102,6 +102,76 @@ void RequireKnownFormat(const OutputPlan& plan, const ScreenFormat* to) {
                      JoinedFormats([](const ScreenFormat& f) { return std::string(f.toName); }, "|", "|"));
 }
 
+namespace {
+
+std::string BaseName(const std::string& path) { return WithoutExtension(fs::path(path).filename().string()); }
+
+bool IsEntryKind(SourceKind kind) { return kind == SourceKind::TrdEntry || kind == SourceKind::SclEntry; }
+
+// The text of one field for an input, or false for a field that is none.
+bool FieldText(std::string_view field, const ScreenInput& input, const std::string& name, std::size_t place,
+               std::string& text) {
+  const bool entry = IsEntryKind(input.kind);
+  if (field == "name") text = name;
+  else if (field == "base") text = input.fromStandardInput ? "stdin" : BaseName(input.path);
+  else if (field == "container") text = entry ? BaseName(input.path) : "";
+  else if (field == "entry") text = entry ? input.ownName : "";
+  else if (field == "index") text = entry ? std::to_string(input.entryIndex) : "";
+  else if (field == "n") text = std::to_string(place + 1);
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+ResultNames::ResultNames(const std::string& nameTemplate, bool severalContainers)
+    : template_(nameTemplate), severalContainers_(severalContainers) {
+  // Every field is checked once here, against an input of each kind, so a
+  // bad template stops the run before anything is read or written.
+  if (template_.empty()) return;
+  const ScreenInput sample;
+  for (std::size_t i = 0; i < template_.size(); ++i) {
+    const char c = template_[i];
+    if ((c == '{' || c == '}') && i + 1 < template_.size() && template_[i + 1] == c) {
+      ++i;
+      continue;
+    }
+    if (c == '}') throw UsageError("--name " + template_ + ": a } without its {; write }} for a brace");
+    if (c != '{') continue;
+    const std::size_t close = template_.find('}', i);
+    if (close == std::string::npos) throw UsageError("--name " + template_ + ": a { without its }");
+    std::string ignored;
+    const std::string field = template_.substr(i + 1, close - i - 1);
+    if (!FieldText(field, sample, "", 0, ignored))
+      throw UsageError("--name " + template_ + ": no field is named {" + field +
+                       "}; the fields are {name}, {base}, {container}, {entry}, {index} and {n}");
+    i = close;
+  }
+}
+
+std::string ResultNames::For(const ScreenInput& input, std::size_t place) const {
+  std::string name = input.ownName;
+  if (severalContainers_ && IsEntryKind(input.kind)) name = SafeFileName(BaseName(input.path) + "_" + name);
+  if (template_.empty()) return name;
+  std::string made;
+  for (std::size_t i = 0; i < template_.size(); ++i) {
+    const char c = template_[i];
+    if ((c == '{' || c == '}') && i + 1 < template_.size() && template_[i + 1] == c) {
+      made += c;
+      ++i;
+    } else if (c == '{') {
+      const std::size_t close = template_.find('}', i);
+      std::string text;
+      FieldText(std::string_view(template_).substr(i + 1, close - i - 1), input, name, place, text);
+      made += text;
+      i = close;
+    } else {
+      made += c;
+    }
+  }
+  return SafeFileName(made);
+}
+
 OutputWriter::~OutputWriter() {
   Finish();
   // rmdir takes only an empty folder: one that holds a result, or anything
@@ -199,11 +269,17 @@ bool OutputWriter::Write(const std::string& what, const std::string& path,
     return false;
   }
   const std::pair<FileId, std::string> key = NameKey(resolved ? target.path : path);
-  if (written_.count(key) != 0) {
-    run_.Fail(what, path + " was written already by an earlier input of this run");
+  const auto [earlier, first] = written_.try_emplace(key, what);
+  if (!first) {
+    run_.Fail(what, path + " was written already by an earlier input of this run (" + earlier->second + ")");
     return false;
   }
-  written_.insert(key);
+  // A link counts as there: following it would write where it points.
+  struct stat there {};
+  if (keepExisting_ && ::lstat(path.c_str(), &there) == 0) {
+    run_.Note(what, path + " exists; kept as it is (--no-clobber)");
+    return true;
+  }
   if (mode_ == Mode::Single || !resolved) return WriteNow(what, path, parts, update);
   const WriteResult added =
       batch_.Add(batched_.size(), path, std::span<const ByteSpan>(parts.begin(), parts.size()), std::move(update));

@@ -67,6 +67,30 @@ ScreenTarget TargetFor(const OutputPlan& plan, const std::string& ownName, const
 // Throws UsageError when a single output file has neither --to nor a known extension.
 void RequireKnownFormat(const OutputPlan& plan, const ScreenFormat* to);
 
+// The names results take in a folder, without the extension. By default
+// the input's own name (the file's name without its extension, the entry's
+// name); when the call names entries of several containers, an entry's
+// result takes the container's name, an underscore and the entry's name
+// (game_LOADING), so that entries of two containers never meet. A template
+// (--name) puts fields in braces: {name} that default name, {base} the
+// file read without its folder and extension (the container's, for an
+// entry), {container} the same for an entry and nothing for a file, {entry}
+// the entry's name and {index} its catalogue index (nothing for a file), {n}
+// the result's place in the call from 1; {{ and }} are braces.
+class ResultNames {
+ public:
+  // Throws UsageError for a template with an unknown field or an unclosed brace.
+  // severalContainers: the call names entries of more than one container.
+  ResultNames(const std::string& nameTemplate, bool severalContainers);
+  // place: the input's place among the call's inputs, from 0.
+  std::string For(const ScreenInput& input, std::size_t place) const;
+  bool templated() const { return !template_.empty(); }
+
+ private:
+  std::string template_;
+  bool severalContainers_ = false;
+};
+
 // Writes results, refusing a path that is one of the inputs read in this
 // run or that an earlier result of the run went to. Each input is looked at
 // once, as its file's (device, inode), so the checks cost the same for each
@@ -103,6 +127,9 @@ class OutputWriter {
              std::initializer_list<std::span<const std::uint8_t>> parts, FileUpdate update);
   // Puts the pending batch in place and reports what failed in it.
   void Finish();
+  // With keep set an output that exists already is kept and not written;
+  // that is noted on stderr (unless the run is quiet) and is no failure.
+  void KeepExisting(bool keep) { keepExisting_ = keep; }
 
   // Batches are put in place at this many files or bytes.
   static constexpr std::size_t kBatchFiles = 4096;
@@ -123,7 +150,8 @@ class OutputWriter {
   Run& run_;
   Mode mode_;
   std::set<FileId> inputs_;
-  std::set<std::pair<FileId, std::string>> written_;
+  std::map<std::pair<FileId, std::string>, std::string> written_;  // to what wrote it
+  bool keepExisting_ = false;
   std::map<std::string, FileId> folders_;
   std::string folderToMake_;
   bool folderFailed_ = false;

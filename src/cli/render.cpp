@@ -1,8 +1,11 @@
 // kelmarin-cli render: PNG pictures of screens in the editor's colours, or
 // animated GIF pictures that show the flashing cells flash.
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/outputs.h"
@@ -16,7 +19,7 @@ namespace kelmarin::cli {
 namespace {
 
 struct RenderOptions {
-  std::vector<std::string> inputs;
+  BatchOptions batch;
   std::string output;
   std::string view = "normal";
   int scale = 2;
@@ -39,36 +42,55 @@ PictureView ViewNamed(const std::string& name) {
   return views.at(name);
 }
 
-int RunRender(const RenderOptions& options, Run& run) {
+// A picture made on a worker, waiting for its turn to be written.
+struct RenderedPicture {
+  bool encoded = false;
+  std::vector<std::uint8_t> bytes;  // the PNG or the GIF
+  std::string error;                // why the GIF could not be made
+};
+
+// What each worker draws with, so that no two threads share a buffer.
+struct RenderScratch {
+  PictureWork work;
+  FlashGifWork gif;
+  Canvas canvas;
+};
+
+int RunRender(RenderOptions& options, Run& run) {
+  GatherInputs(options.batch, "screens");
+  const std::vector<std::string>& inputs = options.batch.inputs;
   OutputPlan plan;
-  PlanOutput(options.output, options.inputs.size(), plan);
+  PlanOutput(options.output, inputs.size(), plan, std::any_of(inputs.begin(), inputs.end(), IsEntryPattern));
+  RequireFolderForNames(options.batch, plan);
+  const ResultNames names(options.batch.nameTemplate, ContainersNamed(inputs).size() > 1);
   const ScreenPalette palette = PaletteOf(options.palette);
   // The editor's colours are drawn by the editor's own renderer.
   const PictureOptions picture{ViewNamed(options.view), options.scale, options.grid, options.flashPhase,
                                palette == EditorPalette() ? nullptr : &palette};
+  const bool gif = options.flash == "gif" || (!plan.folder && EndsWithGif(plan.path));
   OutputWriter writer(run, plan.folder ? OutputWriter::Mode::Batch : OutputWriter::Mode::Single);
   writer.MakeFolderAtFirstWrite(plan);
-  for (const std::string& argument : options.inputs) writer.AddInput(argument);
-  const bool gif = options.flash == "gif" || (!plan.folder && EndsWithGif(plan.path));
-  PictureWork work;
-  FlashGifWork gifWork;
-  Canvas canvas;
-  std::vector<std::uint8_t> bytes;
-  ForEachScreenInput(run, options.inputs, [&](const std::string& argument, ScreenInput& input) {
-    WarnIfNotAScreen(run, input);
-    const std::string path = plan.folder ? plan.In(input.ownName + (gif ? ".gif" : ".png")) : plan.path;
-    if (gif) {
-      int frames = 0;
-      std::string error;
-      if (!EncodeFlashGif(input.screen, picture, gifWork, bytes, frames, error))
-        run.Fail(argument, "the GIF could not be made: " + error);
-      else writer.Write(argument, path, {bytes});
-      return;
-    }
-    RenderPicture(input.screen, picture, work, canvas);
-    if (!EncodePng(canvas, bytes)) run.Fail(argument, "the PNG could not be made");
-    else writer.Write(argument, path, {bytes});
-  });
+  writer.KeepExisting(options.batch.noClobber);
+  for (const std::string& argument : inputs) writer.AddInput(argument);
+  std::vector<RenderScratch> scratch(static_cast<std::size_t>(JobsFor(options.batch.jobs, SIZE_MAX)));
+  ForEachScreenInputInOrder<RenderedPicture>(
+      run, inputs, options.batch.jobs, &names,
+      [&](ScreenInput& input, RenderedPicture& made, int worker) {
+        RenderScratch& own = scratch[static_cast<std::size_t>(worker)];
+        if (gif) {
+          int frames = 0;
+          made.encoded = EncodeFlashGif(input.screen, picture, own.gif, made.bytes, frames, made.error);
+          return;
+        }
+        RenderPicture(input.screen, picture, own.work, own.canvas);
+        made.encoded = EncodePng(own.canvas, made.bytes);
+      },
+      [&](const std::string& argument, ScreenInput& input, RenderedPicture& made) {
+        const std::string path = plan.folder ? plan.In(input.ownName + (gif ? ".gif" : ".png")) : plan.path;
+        if (!made.encoded)
+          run.Fail(argument, gif ? "the GIF could not be made: " + made.error : "the PNG could not be made");
+        else writer.Write(argument, path, {made.bytes});
+      });
   writer.Finish();
   return run.Status();
 }
@@ -79,7 +101,10 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* command =
       app.add_subcommand("render", "Write PNG or animated GIF pictures of screens as the editor shows them");
-  command->add_option("SCREEN", options->inputs, "Screens to draw; - reads standard input")->required();
+  command->add_option("SCREEN", options->batch.inputs, "Screens to draw; - reads standard input");
+  AddInputListOptions(*command, options->batch);
+  AddJobsOption(*command, options->batch);
+  AddOutputNameOptions(*command, options->batch);
   command
       ->add_option("-o,--output", options->output,
                    "The picture file (a name ending in .gif writes a GIF), a folder for NAME.png (NAME.gif) of each "
@@ -111,7 +136,7 @@ void AddRenderCommand(CLI::App& app, CommandAction& action) {
                   "when flashing cells change the view, the second phase (their ink and paper exchanged). "
                   "An entry that is not a screen (type C, "
                   "6912 bytes) is still drawn, with a warning.\n") +
-      ScreenInputHelp() + "\n" + kExitStatusHelp);
+      ScreenInputHelp() + "\n" + kResultNamesHelp + "\n" + kExitStatusHelp);
   command->callback([&action, options] { action = [options](Run& run) { return RunRender(*options, run); }; });
 }
 

@@ -61,6 +61,13 @@ void Run::Warn(std::string_view what, std::string_view reason) {
   std::cerr << kProgramName << ": warning: " << TerminalText(what) << ": " << TerminalText(reason) << '\n';
 }
 
+void Run::Note(std::string_view what, std::string_view reason) {
+  if (quiet_) return;
+  progress_.Erase();
+  std::cout << std::flush;
+  std::cerr << kProgramName << ": " << TerminalText(what) << ": " << TerminalText(reason) << '\n';
+}
+
 void Run::Fail(std::string_view what, std::string_view reason) {
   ++failures_;
   progress_.Erase();

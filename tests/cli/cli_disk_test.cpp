@@ -99,10 +99,10 @@ TEST(CliTrd, AddThenListAndGetGiveTheScreenBackWithTheDiskInfoUpdated) {
 
   const CliResult info = RunCli({"info", "--json", dir.file("d.trd")});
   const QJsonObject disk = QJsonDocument::fromJson(QByteArray::fromStdString(info.out)).array()[0].toObject();
-  EXPECT_EQ(disk["disk"]["fileCount"].toInt(), 5);
-  EXPECT_EQ(disk["disk"]["freeSectors"].toInt(), 2544 - 30 - 54);
-  EXPECT_EQ(disk["disk"]["firstFreeTrack"].toInt(), (46 + 54) / 16);
-  EXPECT_EQ(disk["disk"]["firstFreeSector"].toInt(), (46 + 54) % 16);
+  EXPECT_EQ(disk["disk"]["file_count"].toInt(), 5);
+  EXPECT_EQ(disk["disk"]["free_sectors"].toInt(), 2544 - 30 - 54);
+  EXPECT_EQ(disk["disk"]["first_free_track"].toInt(), (46 + 54) / 16);
+  EXPECT_EQ(disk["disk"]["first_free_sector"].toInt(), (46 + 54) % 16);
   EXPECT_TRUE(disk["valid"].toBool()) << info.out;
 
   ASSERT_EQ(RunCli({"trd", "get", dir.file("d.trd"), "title", "second.C", "-o", dir.file("got")}).status, 0);

@@ -1,4 +1,7 @@
 // The command line itself (help, usage errors, exit statuses) and info.
+#include <algorithm>
+#include <functional>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -265,10 +268,27 @@ TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
       InfoJson({dir.file("pic.scr"), dir.file("pic.$c"), dir.file("bad.$c"), dir.file("disk.trd"), dir.file("odd.trd"),
                 dir.file("arc.scl"), dir.file("disk.trd") + ":pic", dir.file("arc.scl") + ":#0"});
   ASSERT_EQ(reports.size(), 8);
+  // Every key of every kind of report is in one style, snake_case.
+  const std::function<void(const QJsonValue&, const QString&)> keysOf = [&](const QJsonValue& v, const QString& at) {
+    if (v.isArray())
+      for (const QJsonValue& element : v.toArray()) keysOf(element, at + "[]");
+    if (!v.isObject()) return;
+    const QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      const QString key = it.key();  // one string: begin and end of two temporaries would not pair
+      const bool snake = !key.isEmpty() && std::all_of(key.begin(), key.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+      });
+      EXPECT_TRUE(snake) << (at + "." + it.key()).toStdString();
+      keysOf(it.value(), at + "." + it.key());
+    }
+  };
+  keysOf(reports, "");
   const QJsonObject plain = reports[0].toObject();
   EXPECT_EQ(plain["format"].toString(), "screen");
   EXPECT_EQ(plain["attributes"]["distinct"].toInt(), 4);
-  EXPECT_EQ(plain["attributes"]["inkEqualsPaper"].toInt(), 2);
+  EXPECT_EQ(plain["attributes"]["ink_equals_paper"].toInt(), 2);
   EXPECT_EQ(plain["attributes"]["bright"].toInt(), 2);
   EXPECT_EQ(plain["attributes"]["flash"].toInt(), 2);
   EXPECT_TRUE(plain["valid"].toBool());
@@ -290,10 +310,10 @@ TEST(CliInfo, FiguresOfBuiltFilesOfEveryKind) {
   const QJsonObject trd = reports[3].toObject();
   EXPECT_EQ(trd["format"].toString(), "trd");
   EXPECT_EQ(trd["disk"]["type"].toInt(), 0x16);
-  EXPECT_EQ(trd["disk"]["fileCount"].toInt(), 3);
-  EXPECT_EQ(trd["disk"]["freeSectors"].toInt(), 2544 - 30);
-  EXPECT_EQ(trd["disk"]["firstFreeTrack"].toInt(), 2);
-  EXPECT_EQ(trd["disk"]["firstFreeSector"].toInt(), 14);
+  EXPECT_EQ(trd["disk"]["file_count"].toInt(), 3);
+  EXPECT_EQ(trd["disk"]["free_sectors"].toInt(), 2544 - 30);
+  EXPECT_EQ(trd["disk"]["first_free_track"].toInt(), 2);
+  EXPECT_EQ(trd["disk"]["first_free_sector"].toInt(), 14);
   EXPECT_EQ(trd["disk"]["id"].toInt(), 0x10);
   EXPECT_EQ(trd["disk"]["label"].toString(), "FIXTURE ");
   ASSERT_EQ(trd["catalogue"].toArray().size(), 3);
@@ -412,7 +432,7 @@ TEST(CliInfo, CorpusFiguresAgreeWithTheCore) {
       EXPECT_EQ(o["attributes"]["distinct"].toInt(), s.distinctAttributes) << files[i];
       EXPECT_EQ(o["attributes"]["flash"].toInt(), s.flashCells) << files[i];
       EXPECT_EQ(o["attributes"]["bright"].toInt(), s.brightCells) << files[i];
-      EXPECT_EQ(o["attributes"]["inkEqualsPaper"].toInt(), s.inkEqualsPaperCells) << files[i];
+      EXPECT_EQ(o["attributes"]["ink_equals_paper"].toInt(), s.inkEqualsPaperCells) << files[i];
     }
   }
   // Figures the corpus notes give.
@@ -424,15 +444,15 @@ TEST(CliInfo, CorpusFiguresAgreeWithTheCore) {
   EXPECT_EQ(report("zximage_hwflash.scr")["attributes"]["flash"].toInt(), 495);
   EXPECT_EQ(report("cc999gfx.trd")["format"].toString(), "trd");
   EXPECT_EQ(report("cc999gfx.trd")["catalogue"].toArray().size(), 25);
-  EXPECT_EQ(report("cc999gfx.trd")["disk"]["freeSectors"].toInt(), 1752);
-  EXPECT_EQ(report("e96info2.trd")["disk"]["freeSectors"].toInt(), 2494);
-  EXPECT_EQ(report("evo_256c-5.trd")["disk"]["deletedCount"].toInt(), 1);
+  EXPECT_EQ(report("cc999gfx.trd")["disk"]["free_sectors"].toInt(), 1752);
+  EXPECT_EQ(report("e96info2.trd")["disk"]["free_sectors"].toInt(), 2494);
+  EXPECT_EQ(report("evo_256c-5.trd")["disk"]["deleted_count"].toInt(), 1);
   EXPECT_TRUE(report("evo_256c-5.trd")["catalogue"][0]["deleted"].toBool());
   EXPECT_FALSE(report("sp18.trd")["valid"].toBool());
   EXPECT_EQ(report("b2bf.scl")["checksum"]["stored"].toInteger(), 0x00324075);
   EXPECT_TRUE(report("b2bf.scl")["valid"].toBool());
   EXPECT_FALSE(report("pac-man.scl")["valid"].toBool());
-  EXPECT_EQ(report("ayfx_playtest.scl")["trailingBytes"].toInt(), 4);
+  EXPECT_EQ(report("ayfx_playtest.scl")["trailing_bytes"].toInt(), 4);
   EXPECT_FALSE(report("lfm-trd.!B")["valid"].toBool());
   EXPECT_EQ(report("killerbean2.$c")["header"]["name"].toString(), "KILLER~1");
   EXPECT_TRUE(report("killerbean2.$c")["valid"].toBool());
