@@ -26,7 +26,15 @@ namespace kelmarin {
 
 // SclEntry is this program's own addition: a screen taken from an entry of an
 // SCL archive, which Save writes back together with the archive's checksum.
-enum class SourceKind : int { None = -1, PlainFile = 1, TrdEntry = 2, HobetaFile = 4, SclEntry = 8 };
+enum class SourceKind : int {
+  None = -1,
+  PlainFile = 1,
+  TrdEntry = 2,
+  HobetaFile = 4,
+  SclEntry = 8,
+  TapeEntry = 16,
+  SnapshotEntry = 32,
+};
 
 // How Save puts a changed screen back into a file of the format.
 enum class SaveBack {
