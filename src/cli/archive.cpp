@@ -256,6 +256,8 @@ int RunAdd(const AddOptions& options, Run& run) {
   return run.Status();
 }
 
+}  // namespace
+
 void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* command =
@@ -287,8 +289,6 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   command->callback(
       [&action, options, kind] { action = [options, kind](Run& run) { return RunGet(*options, kind, run); }; });
 }
-
-}  // namespace
 
 void AddTrdCommand(CLI::App& app, CommandAction& action) {
   CLI::App* trd = app.add_subcommand("trd", "Work with a TR-DOS disk image (TRD)");

@@ -17,6 +17,12 @@ void AddApplyCommand(CLI::App& app, CommandAction& action);
 void AddTrdCommand(CLI::App& app, CommandAction& action);
 void AddSclCommand(CLI::App& app, CommandAction& action);
 void AddImportCommand(CLI::App& app, CommandAction& action);
+void AddSnapCommand(CLI::App& app, CommandAction& action);
+
+// The list and get subcommands of a container command (trd, scl, snap).
+enum class ArchiveKind;
+void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind);
+void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind);
 
 // Help text shared by the commands that read screens; the screen formats'
 // sizes are the table's (files/formats.h).

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
+#include "cli/snapshot_info.h"
 #include "files/file_io.h"
 #include "files/formats.h"
 #include "files/hobeta_info.h"
@@ -228,6 +229,9 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   const ScreenFormat* byName = FormatOfFamily(file);
   if (bySize != nullptr) {
     DescribeFormat(file, bytes, *bySize, r);
+  } else if (container == ContainerKind::Snapshot || container == ContainerKind::Compressed) {
+    r.text << TerminalText(file) << ":\n";
+    if (!DescribeSnapshot(bytes, r.text, r.json, r.problems)) r.problems.push_back("it holds no snapshot");
   } else if (container == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
   } else if (HasTrdExtension(file) || container == ContainerKind::TrdImage) {

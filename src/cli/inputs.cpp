@@ -137,8 +137,13 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
     error = "is not an SCL archive (it does not begin with \"SINCLAIR\")";
     return false;
   }
+  archive.inner = InnerContainerOf(*archive.container, archive.bytes);
+  if (kind == ArchiveKind::Snapshot && (archive.inner == nullptr || archive.inner->kind() != ContainerKind::Snapshot)) {
+    error = "is not a snapshot (SNA, Z80 or SZX, or one of them packed with gzip or bzip2)";
+    return false;
+  }
   const std::size_t size = archive.bytes.size();
-  if (!archive.isScl()) {
+  if (archive.container->kind() == ContainerKind::TrdImage) {
     if (FormatOfSize(size) != nullptr) {
       error = "is a screen file, not a disk image";
       return false;
@@ -157,6 +162,7 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
 }
 
 bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error) {
+  if (archive.entriesUnpacked()) return true;  // the listing unpacked them
   const ContainerEntry& listed = archive.listing.entries[index];
   const std::size_t start = listed.dataOffset;
   const std::size_t own = std::min(std::size_t(listed.fields.sectors) * kTrdSectorSize, kScreenSize);
@@ -175,7 +181,10 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   input.entry = archive.entries[index];
   input.ownName = EntryOwnName(archive, index);
   input.kind = archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
-  input.screen = ReadEntryScreen(archive.bytes, archive.listing.entries[index]);
+  if (archive.inner != nullptr && archive.inner->kind() == ContainerKind::Snapshot) input.kind = SourceKind::SnapshotEntry;
+  // A listed entry reads: the listing already read the file as the container does.
+  std::string ignored;
+  archive.container->ReadScreen(archive.bytes, archive.listing.entries[index], input.screen, ignored);
   return input;
 }
 

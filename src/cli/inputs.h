@@ -29,7 +29,7 @@ struct ScreenInput {
   bool fromStandardInput = false;  // "-": path is "-" and ownName "stdin"
 };
 
-enum class ArchiveKind { Any, Trd, Scl };
+enum class ArchiveKind { Any, Trd, Scl, Snapshot };
 
 // A TRD image or an SCL archive read whole.
 struct ArchiveFile {
@@ -38,7 +38,13 @@ struct ArchiveFile {
   const Container* container = &TrdContainer();
   ContainerListing listing;                // its Catalogue listing
   std::vector<TrdCatalogueEntry> entries;  // the listing's fields: the TRD catalogue or the SCL headers
+  // The kind inside a compressed file; the container itself otherwise.
+  const Container* inner = &TrdContainer();
   bool isScl() const { return container->kind() == ContainerKind::SclArchive; }
+  // Entries that are no bytes of the file: a snapshot's, a compressed file's.
+  bool entriesUnpacked() const {
+    return container->kind() == ContainerKind::Snapshot || container->kind() == ContainerKind::Compressed;
+  }
 };
 
 // false, saying why, when the file cannot be read or is not of the kind asked for.

@@ -46,7 +46,7 @@ TEST(CliUsage, EveryCommandHasHelp) {
 // The commands a call's first argument selects: the named one alone, or all
 // of them, so that help and errors still list every command.
 TEST(CliUsage, ACallNamingACommandBuildsOnlyThatOne) {
-  const std::vector<std::string> all{"info", "render", "convert", "apply", "trd", "scl", "import"};
+  const std::vector<std::string> all{"info", "render", "convert", "apply", "trd", "scl", "import", "snap"};
   auto built = [](std::vector<std::string> args) {
     args.insert(args.begin(), "kelmarin-cli");
     std::vector<char*> argv;
