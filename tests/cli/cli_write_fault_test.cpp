@@ -16,6 +16,8 @@
 #include "cli/trd_addition.h"
 #include "import/image_fixtures.h"
 #include "support/fault_injection.h"
+#include "support/snapshot_fixture.h"
+#include "trd/compression.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
 #include "trd/disk.h"
@@ -55,6 +57,8 @@ const std::vector<CliPath>& CliPaths() {
       {"apply --in-place of a Hobeta file", {"apply", "invert", "@/in.$c", "--in-place"}, "in.$c"},
       {"apply --in-place of a disk-image entry", {"apply", "invert", "@/disk.trd:pic", "--in-place"}, "disk.trd", true},
       {"trd put", {"trd", "put", "@/disk.trd", "pic", "@/in.scr"}, "disk.trd", true},
+      {"snap put into a packed snapshot", {"snap", "put", "@/game.z80.bz2", "#0", "@/in.scr"}, "game.z80.bz2"},
+      {"apply --in-place of a snapshot's screen", {"apply", "invert", "@/game.sna:screen", "--in-place"}, "game.sna"},
       {"trd add",
        {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
        "disk.trd",
@@ -81,6 +85,11 @@ void Prepare(const TempDir& dir) {
   WriteBytes(dir.file("out.$c"), Bytes(96, 0xAB));
   WriteBytes(dir.file("out.png"), Bytes(4000, 0xCD));
   WriteBytes(dir.file("disk.trd"), testing::ThreeFileTrdImage(PatternBytes(kScreenSize, 23)));
+  WriteBytes(dir.file("game.sna"), testing::Sna48(testing::PatternScreen(26)));
+  Bytes packed;
+  std::string error;
+  Pack(testing::Z80V1(testing::PatternScreen(27)), Compression::Bzip2, packed, error);
+  WriteBytes(dir.file("game.z80.bz2"), packed);
 }
 
 int RunCli(const CliPath& path, const TempDir& dir) {
