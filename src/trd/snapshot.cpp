@@ -1,14 +1,15 @@
 #include "trd/snapshot.h"
 
-#include <libspectrum.h>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <optional>
+
+#include "trd/spectrum_api.h"
 
 namespace kelmarin {
 namespace {
@@ -38,56 +39,78 @@ void PutDword(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t valu
   for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
-// libspectrum reports its errors through one function; the last one is kept
-// here for the message, instead of going to stderr.
-thread_local std::string lastLibspectrumError;
-
-libspectrum_error KeepError(libspectrum_error error, const char* format, va_list ap) {
-  std::array<char, 256> text{};
-  std::vsnprintf(text.data(), text.size(), format, ap);
-  lastLibspectrumError = text.data();
-  return error;
+// Where the plug-in is looked for: beside the program as installed (the
+// path from the program's folder to the library folder), then where the
+// build made it.
+std::string ProgramFolder() {
+  std::array<char, 4096> path{};
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return {};
+  std::string text(path.data(), static_cast<std::size_t>(length));
+  return text.substr(0, text.rfind('/') + 1);
 }
 
-void StartLibspectrum() {
-  static const bool started = [] {
-    libspectrum_error_function = KeepError;
-    return libspectrum_init() == LIBSPECTRUM_ERROR_NONE;
+// The plug-in, loaded at the first snapshot and kept for the run; null,
+// saying why, when it cannot be found.
+const KelmarinSpectrumApi* SpectrumApi(std::string& error) {
+  static const std::pair<const KelmarinSpectrumApi*, std::string> loaded = [] {
+    std::string reasons;
+    for (const std::string& path :
+         {ProgramFolder() + KELMARIN_SPECTRUM_RELATIVE, std::string(KELMARIN_SPECTRUM_BUILT)}) {
+      void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (library == nullptr) {
+        const char* why = ::dlerror();
+        reasons += std::string("; ") + (why != nullptr ? why : path.c_str());
+        continue;
+      }
+      const auto entry = reinterpret_cast<KelmarinSpectrumApiFunction>(::dlsym(library, "kelmarin_spectrum_api"));
+      const KelmarinSpectrumApi* api = entry != nullptr ? entry() : nullptr;
+      if (api != nullptr && api->version == 1) return std::pair{api, std::string()};
+      ::dlclose(library);
+      reasons += "; " + path + " is not the plug-in of this version";
+    }
+    return std::pair<const KelmarinSpectrumApi*, std::string>{nullptr,
+                                                              "snapshots cannot be read without the program's "
+                                                              "libspectrum plug-in" + reasons};
   }();
-  (void)started;
+  if (loaded.first == nullptr) error = loaded.second;
+  return loaded.first;
 }
 
-struct SnapFree {
-  void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
-};
-using SnapPtr = std::unique_ptr<libspectrum_snap, SnapFree>;
-
-libspectrum_id_t LibspectrumType(SnapshotFormat format) {
-  switch (format) {
-    case SnapshotFormat::Sna: return LIBSPECTRUM_ID_SNAPSHOT_SNA;
-    case SnapshotFormat::Z80: return LIBSPECTRUM_ID_SNAPSHOT_Z80;
-    case SnapshotFormat::Szx: return LIBSPECTRUM_ID_SNAPSHOT_SZX;
-    case SnapshotFormat::None: break;
+// A snapshot as the plug-in holds it, released with it.
+class Snap {
+ public:
+  Snap(const KelmarinSpectrumApi* api, void* snap) : api_(api), snap_(snap) {}
+  Snap(const Snap&) = delete;
+  Snap& operator=(const Snap&) = delete;
+  ~Snap() {
+    if (snap_ != nullptr) api_->release(snap_);
   }
-  return LIBSPECTRUM_ID_UNKNOWN;
-}
+  explicit operator bool() const { return snap_ != nullptr; }
+  const KelmarinSpectrumApi& api() const { return *api_; }
+  void* get() const { return snap_; }
 
-// The snapshot as libspectrum reads it; null, saying why, when it refuses.
-SnapPtr ReadSnap(std::span<const std::uint8_t> bytes, SnapshotFormat format, std::string& error) {
-  StartLibspectrum();
-  SnapPtr snap(libspectrum_snap_alloc());
-  lastLibspectrumError.clear();
-  if (libspectrum_snap_read(snap.get(), bytes.data(), bytes.size(), LibspectrumType(format), nullptr) !=
-      LIBSPECTRUM_ERROR_NONE) {
+ private:
+  const KelmarinSpectrumApi* api_;
+  void* snap_;
+};
+
+// The plug-in takes the format by these numbers.
+static_assert(static_cast<int>(SnapshotFormat::Sna) == 1 && static_cast<int>(SnapshotFormat::Z80) == 2 &&
+              static_cast<int>(SnapshotFormat::Szx) == 3);
+
+// The snapshot as libspectrum reads it; empty, saying why, when it refuses.
+std::unique_ptr<Snap> ReadSnap(std::span<const std::uint8_t> bytes, SnapshotFormat format, std::string& error) {
+  const KelmarinSpectrumApi* api = SpectrumApi(error);
+  if (api == nullptr) return nullptr;
+  std::array<char, 256> why{};
+  void* snap = api->read(bytes.data(), bytes.size(), static_cast<int>(format), why.data(), why.size());
+  if (snap == nullptr) {
     error = "libspectrum cannot read it as " + std::string(SnapshotFormatName(format)) +
-            (lastLibspectrumError.empty() ? std::string() : ": " + lastLibspectrumError);
+            (why[0] == 0 ? std::string() : ": " + std::string(why.data()));
     return nullptr;
   }
-  return snap;
-}
-
-bool HasScreenPaging(libspectrum_machine machine) {
-  return (libspectrum_machine_capabilities(machine) & LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY) != 0;
+  return std::make_unique<Snap>(api, snap);
 }
 
 // The unpacked bytes of a .z80 block in the format's run-length code
@@ -317,28 +340,6 @@ bool PutSzx(std::span<const std::uint8_t> bytes, int bank, const ScreenImage& sc
   return false;
 }
 
-// The registers and ports compared after a write, by name for the message.
-struct Field {
-  const char* name;
-  long (*get)(libspectrum_snap*);
-};
-
-#define KELMARIN_SNAP_FIELD(f) Field{#f, [](libspectrum_snap* s) { return static_cast<long>(libspectrum_snap_##f(s)); }}
-const std::array kFields{
-    KELMARIN_SNAP_FIELD(machine), KELMARIN_SNAP_FIELD(a),       KELMARIN_SNAP_FIELD(f),
-    KELMARIN_SNAP_FIELD(bc),      KELMARIN_SNAP_FIELD(de),      KELMARIN_SNAP_FIELD(hl),
-    KELMARIN_SNAP_FIELD(a_),      KELMARIN_SNAP_FIELD(f_),      KELMARIN_SNAP_FIELD(bc_),
-    KELMARIN_SNAP_FIELD(de_),     KELMARIN_SNAP_FIELD(hl_),     KELMARIN_SNAP_FIELD(ix),
-    KELMARIN_SNAP_FIELD(iy),      KELMARIN_SNAP_FIELD(i),       KELMARIN_SNAP_FIELD(r),
-    KELMARIN_SNAP_FIELD(sp),      KELMARIN_SNAP_FIELD(pc),      KELMARIN_SNAP_FIELD(memptr),
-    KELMARIN_SNAP_FIELD(iff1),    KELMARIN_SNAP_FIELD(iff2),    KELMARIN_SNAP_FIELD(im),
-    KELMARIN_SNAP_FIELD(tstates), KELMARIN_SNAP_FIELD(halted),  KELMARIN_SNAP_FIELD(out_ula),
-    KELMARIN_SNAP_FIELD(out_128_memoryport), KELMARIN_SNAP_FIELD(out_plus3_memoryport),
-    KELMARIN_SNAP_FIELD(out_scld_hsr), KELMARIN_SNAP_FIELD(out_scld_dec),
-    KELMARIN_SNAP_FIELD(custom_rom), KELMARIN_SNAP_FIELD(beta_active),
-};
-#undef KELMARIN_SNAP_FIELD
-
 }  // namespace
 
 SnapshotFormat RecogniseSnapshot(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
@@ -372,23 +373,23 @@ bool ReadSnapshot(std::span<const std::uint8_t> bytes, Snapshot& snapshot, std::
     error = "it is not an SNA, Z80 or SZX snapshot";
     return false;
   }
-  const SnapPtr snap = ReadSnap(bytes, format, error);
+  const std::unique_ptr<Snap> snap = ReadSnap(bytes, format, error);
   if (!snap) return false;
+  const KelmarinSpectrumApi& api = snap->api();
   Snapshot read;
   read.format = format;
   read.z80Version = format == SnapshotFormat::Z80 ? Z80Version(bytes) : 0;
-  const libspectrum_machine machine = libspectrum_snap_machine(snap.get());
-  const char* name = libspectrum_machine_name(machine);
+  const char* name = api.machineName(snap->get());
   read.machine = name != nullptr ? name : "unknown machine";
-  read.pagesScreens = HasScreenPaging(machine);
+  read.pagesScreens = api.pagesScreens(snap->get()) != 0;
   std::array<int, 2> banks{5, 7};
   if (read.pagesScreens) {
-    read.pagingPort = libspectrum_snap_out_128_memoryport(snap.get());
+    read.pagingPort = api.pagingPort(snap->get());
     if ((read.pagingPort & 0x08) != 0) std::swap(banks[0], banks[1]);
   }
   for (const int bank : banks) {
     if (bank == 7 && !read.pagesScreens) continue;
-    const libspectrum_byte* page = libspectrum_snap_pages(snap.get(), bank);
+    const std::uint8_t* page = api.page(snap->get(), bank);
     if (page == nullptr) continue;
     SnapshotScreen screen;
     screen.bank = bank;
@@ -411,22 +412,23 @@ bool SameSnapshotBesideScreen(std::span<const std::uint8_t> before, std::span<co
     error = "the new file is no longer a " + std::string(SnapshotFormatName(format)) + " snapshot";
     return false;
   }
-  const SnapPtr old = ReadSnap(before, format, error);
+  const std::unique_ptr<Snap> old = ReadSnap(before, format, error);
   if (!old) return false;
-  const SnapPtr now = ReadSnap(after, format, error);
+  const std::unique_ptr<Snap> now = ReadSnap(after, format, error);
   if (!now) {
     error = "the new file cannot be read back: " + error;
     return false;
   }
-  for (const Field& field : kFields) {
-    if (field.get(old.get()) != field.get(now.get())) {
-      error = "the new file reads back with another " + std::string(field.name);
+  const KelmarinSpectrumApi& api = old->api();
+  for (int f = 0; f < api.fieldCount; ++f) {
+    if (api.field(old->get(), f) != api.field(now->get(), f)) {
+      error = "the new file reads back with another " + std::string(api.fieldNames[f]);
       return false;
     }
   }
   for (int p = 0; p < kRamPages; ++p) {
-    const libspectrum_byte* a = libspectrum_snap_pages(old.get(), p);
-    const libspectrum_byte* b = libspectrum_snap_pages(now.get(), p);
+    const std::uint8_t* a = api.page(old->get(), p);
+    const std::uint8_t* b = api.page(now->get(), p);
     if ((a == nullptr) != (b == nullptr)) {
       error = "the new file reads back with page " + std::to_string(p) + (a == nullptr ? " added" : " missing");
       return false;
