@@ -339,10 +339,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (event.kind == EventKind::Control && event.id == int(ControlId::TrdList) &&
         event.type == ControlEventType::DoubleClick && editor.TrdPreviewEntry.offset >= 0)
       FUZZ_CHECK(screen == editor.TrdBuffer &&
-                     editor.document.sourceKind ==
-                         (editor.TrdPreviewEntry.inContainer() ? editor.TrdPreviewEntry.containerKind
-                          : editor.TrdPreviewEntry.inScl()     ? SourceKind::SclEntry
-                                                               : SourceKind::TrdEntry) &&
+                     editor.document.sourceKind == (editor.TrdPreviewEntry.inContainer()
+                                                        ? editor.TrdPreviewEntry.containerKind
+                                                    : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
+                                                                                     : SourceKind::TrdEntry) &&
                      editor.document.TrdSourceEntry.offset == editor.TrdPreviewEntry.offset,
                  "a double-click takes the previewed entry");
     if (event.kind == EventKind::FileDrop && canvas) {

@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const Container* container = RecogniseContainerOf(bytes.first(std::min(size, kContainerProbeBytes)), size);
   const SnapshotFormat format = RecogniseSnapshot(bytes, size);
-  if (format != SnapshotFormat::None)
-    FUZZ_CHECK(container != nullptr, "a snapshot is some container");
+  if (format != SnapshotFormat::None) FUZZ_CHECK(container != nullptr, "a snapshot is some container");
   if (container == nullptr ||
       (container->kind() != ContainerKind::Snapshot && container->kind() != ContainerKind::Compressed))
     return 0;

@@ -21,8 +21,7 @@ struct CommandBuilder {
 
 constexpr CommandBuilder kCommands[] = {
     {"info", AddInfoCommand}, {"render", AddRenderCommand}, {"convert", AddConvertCommand}, {"apply", AddApplyCommand},
-    {"trd", AddTrdCommand},   {"scl", AddSclCommand},       {"import", AddImportCommand},
-    {"snap", AddSnapCommand},
+    {"trd", AddTrdCommand},   {"scl", AddSclCommand},       {"import", AddImportCommand},   {"snap", AddSnapCommand},
 };
 
 }  // namespace

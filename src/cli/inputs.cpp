@@ -181,7 +181,8 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   input.entry = archive.entries[index];
   input.ownName = EntryOwnName(archive, index);
   input.kind = archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
-  if (archive.inner != nullptr && archive.inner->kind() == ContainerKind::Snapshot) input.kind = SourceKind::SnapshotEntry;
+  if (archive.inner != nullptr && archive.inner->kind() == ContainerKind::Snapshot)
+    input.kind = SourceKind::SnapshotEntry;
   // A listed entry reads: the listing already read the file as the container does.
   std::string ignored;
   archive.container->ReadScreen(archive.bytes, archive.listing.entries[index], input.screen, ignored);

@@ -124,7 +124,8 @@ void AddSnapCommand(CLI::App& app, CommandAction& action) {
   AddGetCommand(*snap, action, ArchiveKind::Snapshot);
 
   auto put = std::make_shared<PutOptions>();
-  CLI::App* putCommand = snap->add_subcommand("put", "Write screens over the snapshot's screens, as the editor's Save does");
+  CLI::App* putCommand =
+      snap->add_subcommand("put", "Write screens over the snapshot's screens, as the editor's Save does");
   putCommand->add_option("SNAPSHOT", put->file, "The snapshot")->required();
   putCommand
       ->add_option("ENTRY SCREEN", put->pairs,

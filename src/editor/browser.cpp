@@ -18,8 +18,8 @@
 #include "files/input_file.h"
 #include "files/load.h"
 #include "trd/catalogue.h"
-#include "trd/container.h"
 #include "trd/compression.h"
+#include "trd/container.h"
 #include "trd/scl.h"
 
 namespace kelmarin {
@@ -232,8 +232,7 @@ void ListOtherContainer(Editor& editor, Toolkit& toolkit, const Container& conta
     rows.indexes[row] = static_cast<int>(i);
     toolkit.AddListRow(ControlId::TrdList, ContainerRowTexts(entry));
   }
-  if (!listed)
-    toolkit.ShowMessage("Error", std::string(kContainerUnreadable) + "\n" + path + "\n" + error);
+  if (!listed) toolkit.ShowMessage("Error", std::string(kContainerUnreadable) + "\n" + path + "\n" + error);
 }
 
 // The screen of a row of a snapshot or a compressed file into the buffer,

@@ -41,7 +41,7 @@ bool UnpackGzip(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>&
   inflateEnd(&stream);
   if (!ended) {
     error = status == Z_DATA_ERROR || status == Z_NEED_DICT ? "its gzip data is damaged"
-                                                             : "its gzip data ends before the stream does";
+                                                            : "its gzip data ends before the stream does";
     return false;
   }
   if (used != packed.size()) {
@@ -118,10 +118,9 @@ bool PackBzip2(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& p
   // libbz2's bound for the buffer-to-buffer call: 1% and 600 bytes more.
   std::vector<std::uint8_t> out(plain.size() + plain.size() / 100 + 601);
   auto length = static_cast<unsigned>(out.size());
-  const int status =
-      BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
-                               const_cast<char*>(reinterpret_cast<const char*>(plain.data())),
-                               static_cast<unsigned>(plain.size()), 9, 0, 0);
+  const int status = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
+                                              const_cast<char*>(reinterpret_cast<const char*>(plain.data())),
+                                              static_cast<unsigned>(plain.size()), 9, 0, 0);
   if (status != BZ_OK) {
     error = "libbz2 could not pack it";
     return false;

@@ -36,7 +36,8 @@ void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t value
   bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 void PutDword(std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
 // Where the plug-in is looked for: beside the program as installed (the
@@ -71,7 +72,8 @@ const KelmarinSpectrumApi* SpectrumApi(std::string& error) {
     }
     return std::pair<const KelmarinSpectrumApi*, std::string>{nullptr,
                                                               "snapshots cannot be read without the program's "
-                                                              "libspectrum plug-in" + reasons};
+                                                              "libspectrum plug-in" +
+                                                                  reasons};
   }();
   if (loaded.first == nullptr) error = loaded.second;
   return loaded.first;
@@ -116,8 +118,8 @@ std::unique_ptr<Snap> ReadSnap(std::span<const std::uint8_t> bytes, SnapshotForm
 // The unpacked bytes of a .z80 block in the format's run-length code
 // (ED ED count byte); false unless it comes to exactly size bytes and, for
 // version 1, the end marker 00 ED ED 00 follows straight after them.
-bool UnpackZ80(std::span<const std::uint8_t> packed, std::size_t size, bool endMarker,
-               std::vector<std::uint8_t>& plain, std::size_t* used = nullptr) {
+bool UnpackZ80(std::span<const std::uint8_t> packed, std::size_t size, bool endMarker, std::vector<std::uint8_t>& plain,
+               std::size_t* used = nullptr) {
   plain.clear();
   std::size_t i = 0;
   while (plain.size() < size) {
@@ -132,8 +134,7 @@ bool UnpackZ80(std::span<const std::uint8_t> packed, std::size_t size, bool endM
     }
   }
   if (endMarker) {
-    if (i + 4 > packed.size() || packed[i] != 0 || packed[i + 1] != 0xED || packed[i + 2] != 0xED ||
-        packed[i + 3] != 0)
+    if (i + 4 > packed.size() || packed[i] != 0 || packed[i + 1] != 0xED || packed[i + 2] != 0xED || packed[i + 3] != 0)
       return false;
     i += 4;
   }
@@ -183,8 +184,7 @@ bool IsZ80V1(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
   if (start.size() != fileSize) return false;
   std::vector<std::uint8_t> plain;
   std::size_t used = 0;
-  return UnpackZ80(start.subspan(kZ80V1Header), kZ80V1Memory, true, plain, &used) &&
-         kZ80V1Header + used == fileSize;
+  return UnpackZ80(start.subspan(kZ80V1Header), kZ80V1Memory, true, plain, &used) && kZ80V1Header + used == fileSize;
 }
 
 int Z80Version(std::span<const std::uint8_t> bytes) {
@@ -315,8 +315,7 @@ bool PutSzx(std::span<const std::uint8_t> bytes, int bank, const ScreenImage& sc
       }
       std::vector<std::uint8_t> memory(kPage);
       uLongf length = kPage;
-      if (uncompress(memory.data(), &length, page.data(), static_cast<uLong>(page.size())) != Z_OK ||
-          length != kPage) {
+      if (uncompress(memory.data(), &length, page.data(), static_cast<uLong>(page.size())) != Z_OK || length != kPage) {
         error = "its RAMP chunk of page " + std::to_string(bank) + " does not unpack to 16384 bytes";
         return false;
       }

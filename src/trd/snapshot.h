@@ -37,8 +37,8 @@ struct SnapshotScreen {
 
 struct Snapshot {
   SnapshotFormat format = SnapshotFormat::None;
-  int z80Version = 0;   // 1, 2 or 3 for a .z80
-  std::string machine;  // libspectrum's name for it: "Spectrum 48K", "Spectrum 128K"...
+  int z80Version = 0;         // 1, 2 or 3 for a .z80
+  std::string machine;        // libspectrum's name for it: "Spectrum 48K", "Spectrum 128K"...
   bool pagesScreens = false;  // a machine with 128K paging: banks 5 and 7 hold screens
   int pagingPort = -1;        // the last byte written to 0x7FFD, -1 without 128K paging
   // The screen the machine showed first, then the other of a 128K machine.

@@ -32,6 +32,6 @@ struct KelmarinSpectrumApi {
 };
 
 // The plug-in's one export.
-const KelmarinSpectrumApi* kelmarin_spectrum_api(void);
-using KelmarinSpectrumApiFunction = const KelmarinSpectrumApi* (*)(void);
+const KelmarinSpectrumApi* kelmarin_spectrum_api();
+using KelmarinSpectrumApiFunction = const KelmarinSpectrumApi* (*)();
 }

@@ -61,10 +61,11 @@ int PagingPort(void* snap) { return libspectrum_snap_out_128_memoryport(Snap(sna
 
 const unsigned char* Page(void* snap, int index) { return libspectrum_snap_pages(Snap(snap), index); }
 
-#define KELMARIN_FIELDS(X)                                                                                            \
-  X(machine) X(a) X(f) X(bc) X(de) X(hl) X(a_) X(f_) X(bc_) X(de_) X(hl_) X(ix) X(iy) X(i) X(r) X(sp) X(pc) X(memptr) \
-  X(iff1) X(iff2) X(im) X(tstates) X(halted) X(out_ula) X(out_128_memoryport) X(out_plus3_memoryport)              \
-  X(out_scld_hsr) X(out_scld_dec) X(custom_rom) X(beta_active)
+#define KELMARIN_FIELDS(X)                                                                                         \
+  X(machine)                                                                                                       \
+  X(a) X(f) X(bc) X(de) X(hl) X(a_) X(f_) X(bc_) X(de_) X(hl_) X(ix) X(iy) X(i) X(r) X(sp) X(pc) X(memptr) X(iff1) \
+      X(iff2) X(im) X(tstates) X(halted) X(out_ula) X(out_128_memoryport) X(out_plus3_memoryport) X(out_scld_hsr)  \
+          X(out_scld_dec) X(custom_rom) X(beta_active)
 #define KELMARIN_FIELD_NAME(f) #f,
 #define KELMARIN_FIELD_CALL(f) [](libspectrum_snap* s) { return static_cast<long>(libspectrum_snap_##f(s)); },
 constexpr std::array kFieldNames{KELMARIN_FIELDS(KELMARIN_FIELD_NAME)};
@@ -75,11 +76,19 @@ const std::array<long (*)(libspectrum_snap*), kFieldNames.size()> kFieldCalls{KE
 
 long Field(void* snap, int index) { return kFieldCalls.at(static_cast<std::size_t>(index))(Snap(snap)); }
 
-const KelmarinSpectrumApi kApi{1,          Read, Release, MachineName, PagesScreens, PagingPort, Page,
-                               static_cast<int>(kFieldNames.size()), kFieldNames.data(), Field};
+const KelmarinSpectrumApi kApi{1,
+                               Read,
+                               Release,
+                               MachineName,
+                               PagesScreens,
+                               PagingPort,
+                               Page,
+                               static_cast<int>(kFieldNames.size()),
+                               kFieldNames.data(),
+                               Field};
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const KelmarinSpectrumApi* kelmarin_spectrum_api(void) {
+extern "C" __attribute__((visibility("default"))) const KelmarinSpectrumApi* kelmarin_spectrum_api() {
   return &kApi;
 }

@@ -17,9 +17,9 @@
 #include "import/image_fixtures.h"
 #include "support/fault_injection.h"
 #include "support/snapshot_fixture.h"
-#include "trd/compression.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
+#include "trd/compression.h"
 #include "trd/disk.h"
 
 namespace kelmarin {

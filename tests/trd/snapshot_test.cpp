@@ -44,9 +44,10 @@ Snap LibspectrumRead(const Bytes& bytes) {
   std::string error;
   const Compression compression = CompressionOf(bytes);
   if (!Unpack(bytes, compression, plain, error)) return nullptr;
-  const libspectrum_id_t type = RecogniseSnapshot(plain, plain.size()) == SnapshotFormat::Sna   ? LIBSPECTRUM_ID_SNAPSHOT_SNA
-                                : RecogniseSnapshot(plain, plain.size()) == SnapshotFormat::Z80 ? LIBSPECTRUM_ID_SNAPSHOT_Z80
-                                                                                                : LIBSPECTRUM_ID_SNAPSHOT_SZX;
+  const libspectrum_id_t type =
+      RecogniseSnapshot(plain, plain.size()) == SnapshotFormat::Sna   ? LIBSPECTRUM_ID_SNAPSHOT_SNA
+      : RecogniseSnapshot(plain, plain.size()) == SnapshotFormat::Z80 ? LIBSPECTRUM_ID_SNAPSHOT_Z80
+                                                                      : LIBSPECTRUM_ID_SNAPSHOT_SZX;
   if (libspectrum_snap_read(snap.get(), plain.data(), plain.size(), type, nullptr) != LIBSPECTRUM_ERROR_NONE)
     return nullptr;
   return snap;
@@ -61,13 +62,26 @@ void ExpectSameMachine(const Bytes& before, const Bytes& after, int bank, const 
   ASSERT_TRUE(a && b) << what;
   EXPECT_EQ(libspectrum_snap_machine(a.get()), libspectrum_snap_machine(b.get())) << what;
   const auto registers = [](libspectrum_snap* s) {
-    return std::vector<long>{libspectrum_snap_a(s),   libspectrum_snap_f(s),    libspectrum_snap_bc(s),
-                             libspectrum_snap_de(s),  libspectrum_snap_hl(s),   libspectrum_snap_bc_(s),
-                             libspectrum_snap_de_(s), libspectrum_snap_hl_(s),  libspectrum_snap_ix(s),
-                             libspectrum_snap_iy(s),  libspectrum_snap_i(s),    libspectrum_snap_r(s),
-                             libspectrum_snap_sp(s),  libspectrum_snap_pc(s),   libspectrum_snap_iff1(s),
-                             libspectrum_snap_im(s),  libspectrum_snap_out_ula(s), libspectrum_snap_out_128_memoryport(s),
-                             libspectrum_snap_out_plus3_memoryport(s), static_cast<long>(libspectrum_snap_tstates(s))};
+    return std::vector<long>{libspectrum_snap_a(s),
+                             libspectrum_snap_f(s),
+                             libspectrum_snap_bc(s),
+                             libspectrum_snap_de(s),
+                             libspectrum_snap_hl(s),
+                             libspectrum_snap_bc_(s),
+                             libspectrum_snap_de_(s),
+                             libspectrum_snap_hl_(s),
+                             libspectrum_snap_ix(s),
+                             libspectrum_snap_iy(s),
+                             libspectrum_snap_i(s),
+                             libspectrum_snap_r(s),
+                             libspectrum_snap_sp(s),
+                             libspectrum_snap_pc(s),
+                             libspectrum_snap_iff1(s),
+                             libspectrum_snap_im(s),
+                             libspectrum_snap_out_ula(s),
+                             libspectrum_snap_out_128_memoryport(s),
+                             libspectrum_snap_out_plus3_memoryport(s),
+                             static_cast<long>(libspectrum_snap_tstates(s))};
   };
   EXPECT_EQ(registers(a.get()), registers(b.get())) << what;
   for (int p = 0; p < 64; ++p) {
@@ -216,7 +230,8 @@ TEST(SnapshotCorpus, EverySnapshotIsListedReadAndPutBack) {
   const ScreenImage edited = testing::RandomScreen(3);
   for (const auto& file : files) {
     const Bytes bytes = testing::ReadBytes(file.string());
-    const Container* container = RecogniseContainerOf(std::span(bytes).first(std::min(bytes.size(), kContainerProbeBytes)), bytes.size());
+    const Container* container =
+        RecogniseContainerOf(std::span(bytes).first(std::min(bytes.size(), kContainerProbeBytes)), bytes.size());
     ASSERT_NE(container, nullptr) << file;
     ContainerListing listing;
     std::string error;

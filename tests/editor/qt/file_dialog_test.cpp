@@ -18,8 +18,9 @@ const QStringList kShownFilters{QStringLiteral("All files (*.*)"), QStringLitera
                                 QStringLiteral("ZX Hobetf (*.$C)")};
 // Open offers the containers after the formats.
 const QStringList kOpenFilters =
-    kShownFilters + QStringList{QStringLiteral("TRD images and SCL archives (*.trd *.scl)"),
-                                QStringLiteral("Tapes and snapshots (*.tap *.tzx *.sna *.z80 *.szx, also .gz or .bz2)")};
+    kShownFilters +
+    QStringList{QStringLiteral("TRD images and SCL archives (*.trd *.scl)"),
+                QStringLiteral("Tapes and snapshots (*.tap *.tzx *.sna *.z80 *.szx, also .gz or .bz2)")};
 
 QStringList FilterTexts(QFileDialog* dialog) {
   QStringList texts;
