@@ -125,13 +125,14 @@ int RunGet(const GetOptions& options, ArchiveKind kind, Run& run) {
 
 // Locks the image for a change and reads it; false after reporting why not.
 // Another writer's change is waited for and then read, never written over.
-bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& image, Run& run) {
+bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& image, Run& run,
+                      ArchiveKind kind = ArchiveKind::Trd) {
   std::string error;
   if (update.Begin(path) == FileUpdate::Start::Busy) {
     run.Fail(path, kFileBusy);
     return false;
   }
-  if (!LoadArchive(path, ArchiveKind::Trd, image, error)) {
+  if (!LoadArchive(path, kind, image, error)) {
     run.Fail(path, error);
     return false;
   }
@@ -139,13 +140,17 @@ bool BeginImageUpdate(const std::string& path, FileUpdate& update, ArchiveFile& 
   return true;
 }
 
-int RunPut(const PutOptions& options, Run& run) {
+}  // namespace
+
+int RunContainerPut(const std::string& file, const std::vector<std::string>& pairs, ArchiveKind kind, Run& run) {
+  const PutOptions options{file, pairs};
+  const std::string command = kind == ArchiveKind::Snapshot ? "snap put" : "trd put";
   if (options.pairs.size() % 2 != 0)
-    throw UsageError("trd put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
+    throw UsageError(command + " takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
   FileUpdate update;
   ArchiveFile image;
   std::string error;
-  if (!BeginImageUpdate(options.image, update, image, run)) return run.Status();
+  if (!BeginImageUpdate(options.image, update, image, run, kind)) return run.Status();
   // Every pair goes into the copy in memory; the image is written once. An
   // entry named again, by its name or its index, is refused as a file
   // written twice is: the later screen would silently replace the earlier.
@@ -169,10 +174,14 @@ int RunPut(const PutOptions& options, Run& run) {
       run.Fail(screenArgument, error);
       continue;
     }
-    if (!image.container->PutScreen(image.bytes, static_cast<std::size_t>(index), screen.screen, error)) {
+    // The container may change the file's size (a packed page packs anew).
+    std::vector<std::uint8_t> bytes;
+    if (!image.container->PutScreenResizing(image.bytes, static_cast<std::size_t>(index), screen.screen, bytes,
+                                            error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
+    image.bytes = std::move(bytes);
     changed.insert(index);
     ++put;
   }
@@ -181,6 +190,8 @@ int RunPut(const PutOptions& options, Run& run) {
   if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + "; no screen was put into it");
   return run.Status();
 }
+
+namespace {
 
 // A name for the catalogue as --name gives it: 8 characters at most, each
 // one byte there (printable ASCII); throws UsageError otherwise.
@@ -311,7 +322,9 @@ void AddTrdCommand(CLI::App& app, CommandAction& action) {
   putCommand->footer(std::string("The image is written once, after every pair has gone into it; a pair that "
                                  "fails is reported and the others are still put.\n") +
                      ScreenInputHelp() + "\n" + kExitStatusHelp);
-  putCommand->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
+  putCommand->callback([&action, put] {
+    action = [put](Run& run) { return RunContainerPut(put->image, put->pairs, ArchiveKind::Trd, run); };
+  });
 
   auto add = std::make_shared<AddOptions>();
   CLI::App* addCommand =

@@ -3,7 +3,6 @@
 // the machine kept, through the snapshot container (trd/snapshot.h).
 #include <iostream>
 #include <memory>
-#include <set>
 #include <sstream>
 
 #include "cli/commands.h"
@@ -11,9 +10,6 @@
 #include "cli/listing.h"
 #include "cli/outputs.h"
 #include "cli/snapshot_info.h"
-#include "files/file_io.h"
-#include "files/file_update.h"
-#include "trd/disk.h"
 
 namespace kelmarin::cli {
 namespace {
@@ -45,60 +41,6 @@ int RunList(const ListOptions& options, Run& run) {
   } else {
     std::cout << TerminalText(options.file) << ":\n" << text.str() << std::flush;
   }
-  return run.Status();
-}
-
-// Every pair goes into the copy in memory and the file is written once, as
-// trd put does; a screen named twice is refused.
-int RunPut(const PutOptions& options, Run& run) {
-  if (options.pairs.size() % 2 != 0)
-    throw UsageError("snap put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
-  FileUpdate update;
-  ArchiveFile snapshot;
-  std::string error;
-  if (update.Begin(options.file) == FileUpdate::Start::Busy) {
-    run.Fail(options.file, kFileBusy);
-    return run.Status();
-  }
-  if (!LoadArchive(options.file, ArchiveKind::Snapshot, snapshot, error)) {
-    run.Fail(options.file, error);
-    return run.Status();
-  }
-  update.Depend(snapshot.bytes);
-  int put = 0;
-  std::set<int> changed;
-  for (std::size_t i = 0; i + 1 < options.pairs.size(); i += 2) {
-    const std::string& entry = options.pairs[i];
-    const std::string& screenArgument = options.pairs[i + 1];
-    int index = -1;
-    if (!FindTrdEntry(snapshot.entries, entry, index, error)) {
-      run.Fail(options.file + ":" + entry, error);
-      continue;
-    }
-    if (!changed.insert(index).second) {
-      run.Fail(options.file + ":" + entry,
-               options.file + ":#" + std::to_string(index) + " was written already by an earlier pair of this run");
-      continue;
-    }
-    ScreenInput screen;
-    if (!LoadScreenInput(screenArgument, screen, error)) {
-      run.Fail(screenArgument, error);
-      changed.erase(index);
-      continue;
-    }
-    std::vector<std::uint8_t> bytes;
-    if (!snapshot.container->PutScreenResizing(snapshot.bytes, static_cast<std::size_t>(index), screen.screen, bytes,
-                                               error)) {
-      run.Fail(options.file + ":" + entry, error);
-      changed.erase(index);
-      continue;
-    }
-    snapshot.bytes = std::move(bytes);
-    ++put;
-  }
-  if (put == 0) return run.Status();
-  const WriteResult written = update.Replace({snapshot.bytes});
-  if (!written) run.Fail(options.file, DescribeWriteFailure(options.file, written) + "; no screen was put into it");
   return run.Status();
 }
 
@@ -136,7 +78,9 @@ void AddSnapCommand(CLI::App& app, CommandAction& action) {
                                  "fails is reported and the others are still put. A 48K .sna whose saved program "
                                  "counter is on the stack inside the screen is refused.\n") +
                      ScreenInputHelp() + "\n" + kExitStatusHelp);
-  putCommand->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
+  putCommand->callback([&action, put] {
+    action = [put](Run& run) { return RunContainerPut(put->file, put->pairs, ArchiveKind::Snapshot, run); };
+  });
 }
 
 }  // namespace kelmarin::cli

@@ -61,10 +61,11 @@ int PagingPort(void* snap) { return libspectrum_snap_out_128_memoryport(Snap(sna
 
 const unsigned char* Page(void* snap, int index) { return libspectrum_snap_pages(Snap(snap), index); }
 
-#define KELMARIN_FIELDS(X)                                                                                         \
-  X(machine)                                                                                                       \
-  X(a) X(f) X(bc) X(de) X(hl) X(a_) X(f_) X(bc_) X(de_) X(hl_) X(ix) X(iy) X(i) X(r) X(sp) X(pc) X(memptr) X(iff1) \
-      X(iff2) X(im) X(tstates) X(halted) X(out_ula) X(out_128_memoryport) X(out_plus3_memoryport) X(out_scld_hsr)  \
+#define KELMARIN_FIELDS(X)                                                                                            \
+  X(machine)                                                                                                          \
+  X(a)                                                                                                                \
+  X(f) X(bc) X(de) X(hl) X(a_) X(f_) X(bc_) X(de_) X(hl_) X(ix) X(iy) X(i) X(r) X(sp) X(pc) X(memptr) X(iff1) X(iff2) \
+      X(im) X(tstates) X(halted) X(out_ula) X(out_128_memoryport) X(out_plus3_memoryport) X(out_scld_hsr)             \
           X(out_scld_dec) X(custom_rom) X(beta_active)
 #define KELMARIN_FIELD_NAME(f) #f,
 #define KELMARIN_FIELD_CALL(f) [](libspectrum_snap* s) { return static_cast<long>(libspectrum_snap_##f(s)); },
@@ -89,6 +90,4 @@ const KelmarinSpectrumApi kApi{1,
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const KelmarinSpectrumApi* kelmarin_spectrum_api() {
-  return &kApi;
-}
+extern "C" __attribute__((visibility("default"))) const KelmarinSpectrumApi* kelmarin_spectrum_api() { return &kApi; }
