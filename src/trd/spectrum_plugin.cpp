@@ -61,21 +61,34 @@ int PagingPort(void* snap) { return libspectrum_snap_out_128_memoryport(Snap(sna
 
 const unsigned char* Page(void* snap, int index) { return libspectrum_snap_pages(Snap(snap), index); }
 
-#define KELMARIN_FIELDS(X)                                                                                            \
-  X(machine)                                                                                                          \
-  X(a)                                                                                                                \
-  X(f) X(bc) X(de) X(hl) X(a_) X(f_) X(bc_) X(de_) X(hl_) X(ix) X(iy) X(i) X(r) X(sp) X(pc) X(memptr) X(iff1) X(iff2) \
-      X(im) X(tstates) X(halted) X(out_ula) X(out_128_memoryport) X(out_plus3_memoryport) X(out_scld_hsr)             \
-          X(out_scld_dec) X(custom_rom) X(beta_active)
-#define KELMARIN_FIELD_NAME(f) #f,
-#define KELMARIN_FIELD_CALL(f) [](libspectrum_snap* s) { return static_cast<long>(libspectrum_snap_##f(s)); },
-constexpr std::array kFieldNames{KELMARIN_FIELDS(KELMARIN_FIELD_NAME)};
-const std::array<long (*)(libspectrum_snap*), kFieldNames.size()> kFieldCalls{KELMARIN_FIELDS(KELMARIN_FIELD_CALL)};
-#undef KELMARIN_FIELD_CALL
-#undef KELMARIN_FIELD_NAME
-#undef KELMARIN_FIELDS
+// One name and one call per field; the table is laid out by hand.
+struct NamedField {
+  const char* name;
+  long (*get)(libspectrum_snap*);
+};
+// clang-format off
+#define KELMARIN_FIELD(f) \
+  NamedField{#f, [](libspectrum_snap* s) { return static_cast<long>(libspectrum_snap_##f(s)); }}
+const std::array kFields{
+    KELMARIN_FIELD(machine), KELMARIN_FIELD(a), KELMARIN_FIELD(f), KELMARIN_FIELD(bc), KELMARIN_FIELD(de),
+    KELMARIN_FIELD(hl), KELMARIN_FIELD(a_), KELMARIN_FIELD(f_), KELMARIN_FIELD(bc_), KELMARIN_FIELD(de_),
+    KELMARIN_FIELD(hl_), KELMARIN_FIELD(ix), KELMARIN_FIELD(iy), KELMARIN_FIELD(i), KELMARIN_FIELD(r),
+    KELMARIN_FIELD(sp), KELMARIN_FIELD(pc), KELMARIN_FIELD(memptr), KELMARIN_FIELD(iff1), KELMARIN_FIELD(iff2),
+    KELMARIN_FIELD(im), KELMARIN_FIELD(tstates), KELMARIN_FIELD(halted), KELMARIN_FIELD(out_ula),
+    KELMARIN_FIELD(out_128_memoryport), KELMARIN_FIELD(out_plus3_memoryport), KELMARIN_FIELD(out_scld_hsr),
+    KELMARIN_FIELD(out_scld_dec), KELMARIN_FIELD(custom_rom), KELMARIN_FIELD(beta_active),
+};
+#undef KELMARIN_FIELD
+// clang-format on
+#undef KELMARIN_FIELD
 
-long Field(void* snap, int index) { return kFieldCalls.at(static_cast<std::size_t>(index))(Snap(snap)); }
+const std::array<const char*, kFields.size()> kFieldNames = [] {
+  std::array<const char*, kFields.size()> names{};
+  for (std::size_t i = 0; i < kFields.size(); ++i) names[i] = kFields[i].name;
+  return names;
+}();
+
+long Field(void* snap, int index) { return kFields.at(static_cast<std::size_t>(index)).get(Snap(snap)); }
 
 const KelmarinSpectrumApi kApi{1,
                                Read,
