@@ -229,6 +229,9 @@ bool PutSna(std::span<const std::uint8_t> bytes, int bank, const ScreenImage& sc
   }
   out.assign(bytes.begin(), bytes.end());
   std::copy(screen.begin(), screen.end(), out.begin() + static_cast<std::ptrdiff_t>(*at));
+  // Bank 5 paged in at 0xC000 as well is stored a second time, after bank 2.
+  if (bytes.size() == kSna128LongSize && bank == 5 && (bytes[kSna48Size + 2] & 7) == 5)
+    std::copy(screen.begin(), screen.end(), out.begin() + static_cast<std::ptrdiff_t>(kSnaHeader + 2 * kPage));
   return true;
 }
 

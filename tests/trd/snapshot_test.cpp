@@ -156,6 +156,25 @@ TEST(Snapshot, PutKeepsEverythingButTheScreen) {
   }
 }
 
+// A 128K .sna with bank 5 paged in at 0xC000 holds bank 5 twice (147487
+// bytes): both copies take the screen, or the machine would read back with
+// the old one.
+TEST(Snapshot, ABankStoredTwiceTakesTheScreenInBothPlaces) {
+  Bytes bytes = Sna48(testing::PatternScreen(1));
+  std::copy_n(bytes.begin() + 27, kPage, bytes.begin() + 27 + 2 * kPage);
+  bytes.insert(bytes.end(), {0x34, 0x12, 0x05, 0});
+  const Bytes banks = testing::SnapshotMemory(6 * kPage, 8);  // banks 0, 1, 3, 4, 6, 7
+  bytes.insert(bytes.end(), banks.begin(), banks.end());
+  ASSERT_EQ(bytes.size(), 147487u);
+  const ScreenImage edited = testing::RandomScreen(5);
+  Bytes after;
+  std::string error;
+  ASSERT_TRUE(SnapshotContainer().PutScreenResizing(bytes, 0, edited, after, error)) << error;
+  EXPECT_EQ(ScreenOf(after, 27), edited);
+  EXPECT_EQ(ScreenOf(after, 27 + 2 * kPage), edited);
+  ExpectSameMachine(bytes, after, 5, edited, "bank 5 twice");
+}
+
 TEST(Snapshot, DamagedFilesAreRefusedWithAReason) {
   const ScreenImage screen = testing::PatternScreen(4);
   Bytes stackInScreen = Sna48(screen, 0x4100);
