@@ -349,9 +349,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (event.kind == EventKind::Control && event.id == int(ControlId::TrdList) &&
         event.type == ControlEventType::DoubleClick && editor.TrdPreviewEntry.offset >= 0)
       FUZZ_CHECK(screen == editor.TrdBuffer &&
-                     editor.document.sourceKind == (editor.TrdPreviewEntry.inTape()  ? SourceKind::TapeEntry
-                                                    : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
-                                                                                     : SourceKind::TrdEntry) &&
+                     editor.document.sourceKind == (editor.TrdPreviewEntry.inContainer()
+                                                        ? editor.TrdPreviewEntry.containerKind
+                                                    : editor.TrdPreviewEntry.inTape() ? SourceKind::TapeEntry
+                                                    : editor.TrdPreviewEntry.inScl()  ? SourceKind::SclEntry
+                                                                                      : SourceKind::TrdEntry) &&
                      editor.document.TrdSourceEntry.offset == editor.TrdPreviewEntry.offset,
                  "a double-click takes the previewed entry");
     if (event.kind == EventKind::FileDrop && canvas) {
@@ -365,7 +367,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (menu && event.id == int(MenuId::Save) && quiet) {
       const std::optional<Bytes> after = Contents(saveTarget);
-      switch (documentBefore.sourceKind) {
+      // An entry of a packed file goes back through its container, whose
+      // own target (snapshot_write) holds it to what it writes.
+      const SourceKind savedKind =
+          documentBefore.TrdSourceEntry.inContainer() ? SourceKind::SnapshotEntry : documentBefore.sourceKind;
+      switch (savedKind) {
         case SourceKind::PlainFile:
           FUZZ_CHECK(after && after->size() == kScreenSize && Holds(after, 0, screen),
                      "Save writes a plain screen whole");
@@ -390,6 +396,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(CheckTrdImage(*after).empty(), "Save keeps a sound image sound");
           break;
         }
+        case SourceKind::TapeEntry:
+        case SourceKind::SnapshotEntry: break;
         case SourceKind::SclEntry: {
           const std::size_t offset = std::size_t(documentBefore.TrdSourceEntry.offset);
           FUZZ_CHECK(savedBefore && after && after->size() == savedBefore->size() && Holds(after, offset, screen),

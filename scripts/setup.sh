@@ -9,6 +9,7 @@ kelmarin_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kelmarin_run_packages=(
   build-essential cmake pkg-config qt6-base-dev libxkbcommon-dev
   libcli11-dev nlohmann-json3-dev libpng-dev libjpeg-dev libgif-dev zlib1g-dev libstb-dev libtiff-dev libwebp-dev librsvg2-bin
+  libspectrum-dev libbz2-dev
 )
 
 # What the tests, benchmarks, fuzzing and packaging add (test.sh, fuzz.sh,

@@ -105,8 +105,11 @@ bool ApplyToEntry(const std::string& argument, const std::string& entry, ImageIn
   ScreenInput input = EntryInput(image.image, index);
   input.argument = argument;
   ApplyOperationSteps(steps, input.screen, scratch, tables);
-  if (!image.image.container->PutScreen(image.image.bytes, static_cast<std::size_t>(index), input.screen, error))
+  std::vector<std::uint8_t> changed;
+  if (!image.image.container->PutScreenResizing(image.image.bytes, static_cast<std::size_t>(index), input.screen,
+                                                changed, error))
     return false;
+  image.image.bytes = std::move(changed);
   image.changed.insert(index);
   WarnIfNotAScreen(run, input);
   return true;

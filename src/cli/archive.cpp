@@ -246,16 +246,23 @@ bool BeginImageUpdate(const std::string& path, ArchiveKind kind, FileUpdate& upd
   return true;
 }
 
-int RunPut(const PutOptions& options, Run& run) {
+}  // namespace
+
+int RunContainerPut(const std::string& file, const std::vector<std::string>& pairs, ArchiveKind kind, Run& run) {
+  PutOptions options;
+  options.image = file;
+  options.kind = kind;
+  options.pairs = pairs;
+  const std::string command = kind == ArchiveKind::Snapshot ? "snap put"
+                              : kind == ArchiveKind::Tape   ? "tape put"
+                              : kind == ArchiveKind::Scl    ? "scl put"
+                                                            : "trd put";
   if (options.pairs.size() % 2 != 0)
-    throw UsageError(std::string(options.kind == ArchiveKind::Scl    ? "scl"
-                                 : options.kind == ArchiveKind::Tape ? "tape"
-                                                                     : "trd") +
-                     " put takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
+    throw UsageError(command + " takes pairs of ENTRY and SCREEN; " + options.pairs.back() + " has no screen");
   FileUpdate update;
   ArchiveFile image;
   std::string error;
-  if (!BeginImageUpdate(options.image, options.kind, update, image, run)) return run.Status();
+  if (!BeginImageUpdate(options.image, kind, update, image, run)) return run.Status();
   // Every pair goes into the copy in memory; the image is written once. An
   // entry named again, by its name or its index, is refused as a file
   // written twice is: the later screen would silently replace the earlier.
@@ -279,10 +286,14 @@ int RunPut(const PutOptions& options, Run& run) {
       run.Fail(screenArgument, error);
       continue;
     }
-    if (!image.container->PutScreen(image.bytes, static_cast<std::size_t>(index), screen.screen, error)) {
+    // The container may change the file's size (a packed page packs anew).
+    std::vector<std::uint8_t> bytes;
+    if (!image.container->PutScreenResizing(image.bytes, static_cast<std::size_t>(index), screen.screen, bytes,
+                                            error)) {
       run.Fail(options.image + ":" + entry, error);
       continue;
     }
+    image.bytes = std::move(bytes);
     changed.insert(index);
     ++put;
   }
@@ -293,6 +304,8 @@ int RunPut(const PutOptions& options, Run& run) {
   if (!written) run.Fail(options.image, DescribeWriteFailure(options.image, written) + unchanged);
   return run.Status();
 }
+
+namespace {
 
 // A name for the catalogue as --name gives it: 8 characters at most, each
 // one byte there (printable ASCII); throws UsageError otherwise.
@@ -380,6 +393,8 @@ int RunAdd(AddOptions& options, Run& run) {
   return run.Status();
 }
 
+}  // namespace
+
 void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto options = std::make_shared<ListOptions>();
   CLI::App* command =
@@ -421,6 +436,8 @@ void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
       [&action, options, kind] { action = [options, kind](Run& run) { return RunGet(*options, kind, run); }; });
 }
 
+namespace {
+
 void AddPutCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
   auto put = std::make_shared<PutOptions>();
   put->kind = kind;
@@ -436,7 +453,8 @@ void AddPutCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
                   " is written once, after every pair has gone into it; a pair that fails is reported and the "
                   "others are still put.\n" +
                   ScreenInputHelp() + "\n" + kExitStatusHelp);
-  command->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
+  command->callback(
+      [&action, put] { action = [put](Run& run) { return RunContainerPut(put->image, put->pairs, put->kind, run); }; });
 }
 
 void AddAddCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind) {
@@ -490,7 +508,8 @@ void AddTapeGetPutCommands(CLI::App& tape, CommandAction& action) {
   command->footer(std::string("The tape is written once, after every pair has gone into it; every other byte of "
                               "it stays as it was. A pair that fails is reported and the others are still put.\n") +
                   ScreenInputHelp() + "\n" + kExitStatusHelp);
-  command->callback([&action, put] { action = [put](Run& run) { return RunPut(*put, run); }; });
+  command->callback(
+      [&action, put] { action = [put](Run& run) { return RunContainerPut(put->image, put->pairs, put->kind, run); }; });
 }
 
 void AddSclCommand(CLI::App& app, CommandAction& action) {

@@ -24,6 +24,7 @@ constexpr CommandBuilder kCommands[] = {
     {"info", AddInfoCommand},     {"render", AddRenderCommand}, {"convert", AddConvertCommand},
     {"apply", AddApplyCommand},   {"trd", AddTrdCommand},       {"scl", AddSclCommand},
     {"import", AddImportCommand}, {"export", AddExportCommand}, {"tape", AddTapeCommand},
+    {"snap", AddSnapCommand},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <string>
+#include <vector>
 
 #include "cli/run.h"
 
@@ -19,6 +20,15 @@ void AddSclCommand(CLI::App& app, CommandAction& action);
 void AddTapeCommand(CLI::App& app, CommandAction& action);
 void AddImportCommand(CLI::App& app, CommandAction& action);
 void AddExportCommand(CLI::App& app, CommandAction& action);
+void AddSnapCommand(CLI::App& app, CommandAction& action);
+
+// The list and get subcommands of a container command (trd, scl, snap).
+enum class ArchiveKind;
+void AddListCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind);
+void AddGetCommand(CLI::App& parent, CommandAction& action, ArchiveKind kind);
+// Puts the screens of pairs (ENTRY SCREEN ...) into file's entries in memory
+// and writes the file once; a pair that fails is reported, the others go in.
+int RunContainerPut(const std::string& file, const std::vector<std::string>& pairs, ArchiveKind kind, Run& run);
 
 // Help text shared by the commands that read screens; the screen formats'
 // sizes are the table's (files/formats.h).

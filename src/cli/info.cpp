@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
+#include "cli/snapshot_info.h"
 #include "cli/tape_info.h"
 #include "files/file_io.h"
 #include "files/formats.h"
@@ -16,12 +17,19 @@
 #include "files/names.h"
 #include "model/bytes.h"
 #include "model/screen_stats.h"
+#include "trd/compression.h"
 #include "trd/container.h"
 #include "trd/disk.h"
 #include "trd/scl.h"
 
 namespace kelmarin::cli {
 namespace {
+
+// Whether a compressed file holds a tape.
+bool UnpacksToTape(std::span<const std::uint8_t> bytes) {
+  const Container* inner = InnerContainerOf(CompressedContainer(), bytes);
+  return inner != nullptr && inner->kind() == ContainerKind::Tape;
+}
 
 struct InfoOptions {
   BatchOptions batch;  // the files, and --inputs
@@ -237,6 +245,17 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   // order, by a function of its own that fills the report.
   if (bySize != nullptr) {
     DescribeFormat(file, bytes, *bySize, r);
+  } else if (container == ContainerKind::Compressed && UnpacksToTape(bytes)) {
+    // A packed tape is described as the tape it unpacks to, its packing named.
+    std::vector<std::uint8_t> plain;
+    std::string ignored;
+    const Compression compression = CompressionOf(bytes);
+    Unpack(bytes, compression, plain, ignored);
+    DescribeTape(file, plain, r.wantJson, r.text, r.json, r.problems);
+    r.json["compression"] = CompressionName(compression);
+  } else if (container == ContainerKind::Snapshot || container == ContainerKind::Compressed) {
+    r.text << TerminalText(file) << ":\n";
+    if (!DescribeSnapshot(bytes, r.text, r.json, r.problems)) r.problems.push_back("it holds no snapshot");
   } else if (container == ContainerKind::SclArchive) {
     DescribeScl(file, bytes, r);
   } else if (container == ContainerKind::Tape) {

@@ -147,6 +147,7 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
   // the IMAGE:ENTRY argument names it as one.
   const Container* recognised = RecogniseContainerOf(archive.bytes, archive.bytes.size());
   if (recognised != nullptr) archive.container = recognised;
+  archive.inner = InnerContainerOf(*archive.container, archive.bytes);
   if (kind == ArchiveKind::Trd && archive.isScl()) {
     error = "is an SCL archive, not a TRD image";
     return false;
@@ -163,8 +164,12 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
     error = "is not an SCL archive (it does not begin with \"SINCLAIR\")";
     return false;
   }
+  if (kind == ArchiveKind::Snapshot && (archive.inner == nullptr || archive.inner->kind() != ContainerKind::Snapshot)) {
+    error = "is not a snapshot (SNA, Z80 or SZX, or one of them packed with gzip or bzip2)";
+    return false;
+  }
   const std::size_t size = archive.bytes.size();
-  if (!archive.isScl() && !archive.isTape()) {
+  if (archive.container->kind() == ContainerKind::TrdImage) {
     if (FormatOfSize(size) != nullptr) {
       error = "is a screen file, not a disk image";
       return false;
@@ -191,6 +196,7 @@ bool EntryDataPresent(const ArchiveFile& archive, int index, std::string& error)
   // A tape's walk lists only blocks that are whole: a short entry is short,
   // not cut off, and is told as not being a screen.
   if (archive.isTape()) return true;
+  if (archive.entriesUnpacked()) return true;  // the listing unpacked them
   const ContainerEntry& listed = archive.listing.entries[index];
   const std::size_t start = listed.dataOffset;
   const std::size_t own = std::min(std::size_t(listed.fields.sectors) * kTrdSectorSize, kScreenSize);
@@ -209,8 +215,13 @@ ScreenInput EntryInput(const ArchiveFile& archive, int index) {
   input.entry = archive.entries[index];
   input.entryName = ContainerEntryName(archive.listing.entries[index]);
   input.ownName = EntryOwnName(archive, index);
-  input.kind = archive.isTape() ? SourceKind::TapeEntry : archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
-  input.screen = ReadEntryScreen(archive.bytes, archive.listing.entries[index]);
+  input.kind = archive.isScl() ? SourceKind::SclEntry : SourceKind::TrdEntry;
+  if (archive.isTape()) input.kind = SourceKind::TapeEntry;
+  if (archive.inner != nullptr && archive.inner->kind() == ContainerKind::Snapshot)
+    input.kind = SourceKind::SnapshotEntry;
+  // A listed entry reads: the listing already read the file as the container does.
+  std::string ignored;
+  archive.container->ReadScreen(archive.bytes, archive.listing.entries[index], input.screen, ignored);
   return input;
 }
 

@@ -32,7 +32,7 @@ struct ScreenInput {
   bool fromStandardInput = false;  // "-": path is "-" and ownName "stdin"
 };
 
-enum class ArchiveKind { Any, Trd, Scl, Tape };
+enum class ArchiveKind { Any, Trd, Scl, Tape, Snapshot };
 
 // A TRD image or an SCL archive read whole.
 struct ArchiveFile {
@@ -41,8 +41,17 @@ struct ArchiveFile {
   const Container* container = &TrdContainer();
   ContainerListing listing;                // its Catalogue listing
   std::vector<TrdCatalogueEntry> entries;  // the listing's fields: the TRD catalogue or the SCL headers
+  // The kind inside a compressed file; the container itself otherwise.
+  const Container* inner = &TrdContainer();
   bool isScl() const { return container->kind() == ContainerKind::SclArchive; }
-  bool isTape() const { return container->kind() == ContainerKind::Tape; }
+  // A tape, or a tape packed with gzip or bzip2.
+  bool isTape() const {
+    return container->kind() == ContainerKind::Tape || (inner != nullptr && inner->kind() == ContainerKind::Tape);
+  }
+  // Entries that are no bytes of the file: a snapshot's, a compressed file's.
+  bool entriesUnpacked() const {
+    return container->kind() == ContainerKind::Snapshot || container->kind() == ContainerKind::Compressed;
+  }
 };
 
 // The entry a selector names: NAME, NAME.T or #N in a catalogue; the

@@ -18,6 +18,7 @@
 #include "files/input_file.h"
 #include "files/load.h"
 #include "trd/catalogue.h"
+#include "trd/compression.h"
 #include "trd/container.h"
 #include "trd/scl.h"
 #include "trd/tape_container.h"
@@ -239,6 +240,95 @@ bool SclEntryAsListed(const Editor& editor, std::size_t row) {
          now.sectors == then.sectors;
 }
 
+// The rows of a container with no tracks: "Trk" empty, "Sect" the place the
+// container gives (a snapshot's bank).
+std::vector<std::string> ContainerRowTexts(const TrdCatalogueEntry& entry) {
+  return {TrdEntryNameBytes(entry),     TypeText(entry), std::to_string(entry.start),
+          std::to_string(entry.length), std::string(),   std::to_string(entry.firstSector)};
+}
+
+// The whole of a container file that is not a disk, as far as kUnpackedLimit
+// allows; false when it cannot be read.
+bool ReadContainerFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  const std::int64_t size = RegularFileSize(path);
+  if (size < 0) return false;
+  bytes.resize(std::min(static_cast<std::size_t>(size), kUnpackedLimit));
+  std::size_t got = 0;
+  if (!ReadImageBytes(path, 0, bytes, got)) return false;
+  bytes.resize(got);
+  return true;
+}
+
+// The kind of entry a screen taken from the container is.
+SourceKind EntryKindOf(const Container& container, std::span<const std::uint8_t> bytes) {
+  const Container* inner = InnerContainerOf(container, bytes);
+  if (inner == nullptr) return SourceKind::None;
+  switch (inner->kind()) {
+    case ContainerKind::Snapshot: return SourceKind::SnapshotEntry;
+    case ContainerKind::Tape: return SourceKind::TapeEntry;
+    case ContainerKind::TrdImage: return SourceKind::TrdEntry;
+    case ContainerKind::SclArchive: return SourceKind::SclEntry;
+    case ContainerKind::Compressed:
+    case ContainerKind::None: break;
+  }
+  return SourceKind::None;
+}
+
+// The rows of a snapshot or a compressed file: the container reads the whole
+// file, and a file it cannot list says why once.
+void ListOtherContainer(Editor& editor, Toolkit& toolkit, const Container& container, bool screensOnly) {
+  const std::string& path = editor.document.TrdImagePath;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadContainerFile(path, bytes)) return;
+  ContainerListing listing;
+  std::string error;
+  const bool listed = container.List(bytes, ListScope::Catalogue, listing, error);
+  ContainerRows& rows = editor.trdListRows;
+  rows.shown = true;
+  rows.size = static_cast<std::int64_t>(bytes.size());
+  for (std::size_t i = 0; i < listing.entries.size() && i < kTrdMaxEntries; ++i) {
+    const TrdCatalogueEntry& entry = listing.entries[i].fields;
+    if (screensOnly && !ListedAsScreen(entry)) continue;
+    const auto row = static_cast<std::size_t>(editor.trdListEntryCount++);
+    editor.trdListEntries[row] = entry;
+    rows.indexes[row] = static_cast<int>(i);
+    toolkit.AddListRow(ControlId::TrdList, ContainerRowTexts(entry));
+  }
+  if (!listed) toolkit.ShowMessage("Error", std::string(kContainerUnreadable) + "\n" + path + "\n" + error);
+}
+
+// The screen of a row of a snapshot or a compressed file into the buffer,
+// with its location; false, having said why, when the file is not the one
+// listed (it is listed afresh) or the screen cannot be read.
+bool PreviewOtherContainer(Editor& editor, Toolkit& toolkit, std::size_t row, TrdEntryLocation& location) {
+  const std::string path = editor.document.TrdImagePath;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadContainerFile(path, bytes)) return false;
+  const Container* container = RecogniseContainerOf(bytes, bytes.size());
+  ContainerListing listing;
+  std::string error;
+  const auto index = static_cast<std::size_t>(editor.trdListRows.indexes[row]);
+  const bool same = container != nullptr && static_cast<std::int64_t>(bytes.size()) == editor.trdListRows.size &&
+                    container->List(bytes, ListScope::Catalogue, listing, error) && index < listing.entries.size() &&
+                    listing.entries[index].fields.name == editor.trdListEntries[row].name;
+  if (!same) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    ListContainer(editor, toolkit, path);
+    return false;
+  }
+  ScreenImage screen{};
+  if (!container->ReadScreen(bytes, listing.entries[index], screen, error)) {
+    toolkit.ShowMessage("Error", std::string(kContainerUnreadable) + "\n" + path + "\n" + error);
+    return false;
+  }
+  editor.TrdBuffer = screen;
+  location.offset = 0;
+  location.containerIndex = static_cast<int>(index);
+  location.containerSize = static_cast<std::int64_t>(bytes.size());
+  location.containerKind = EntryKindOf(*container, bytes);
+  return true;
+}
+
 }  // namespace
 
 void DropTrdImage(Editor& editor, Toolkit& toolkit, std::string_view paths) {
@@ -250,6 +340,7 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
   editor.trdListEntryCount = 0;
   editor.trdListScl = SclListing{};
   editor.trdListTape.shown = false;
+  editor.trdListRows.shown = false;
   const bool screensOnly = toolkit.IsChecked(ControlId::ScreensOnlyCheck);
   editor.document.TrdImagePath = path;
   editor.TrdPreviewEntry = TrdEntryLocation{};
@@ -262,6 +353,22 @@ void ListContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
 
   const std::span<const std::uint8_t> catalogue = track0.first(got);
   const std::intmax_t size = RegularFileSize(path);
+  // A snapshot or a compressed file may need more than track 0 to be told.
+  {
+    InputFile file;
+    std::vector<std::uint8_t> start(kContainerProbeBytes);
+    std::size_t probed = 0;
+    if (file.Open(path) && file.ReadAt(0, start, probed)) {
+      const Container* other = RecogniseContainerOf(std::span(start).first(probed), static_cast<std::uintmax_t>(size));
+      // Tapes keep rows of their own (their blocks' offsets); snapshots and
+      // compressed files of any kind are listed through the container alone.
+      if (other != nullptr && other->kind() != ContainerKind::TrdImage && other->kind() != ContainerKind::SclArchive &&
+          other->kind() != ContainerKind::Tape) {
+        ListOtherContainer(editor, toolkit, *other, screensOnly);
+        return;
+      }
+    }
+  }
   // Any file but a firm archive is read as a disk's catalogue.
   const Container& container = ContainerOrDisk(catalogue, size);
   if (&container == &SclContainer()) {
@@ -288,7 +395,7 @@ bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path) {
 }
 
 bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path, const InputFile& file) {
-  std::array<std::uint8_t, kContainerProbeBytes> start{};
+  std::vector<std::uint8_t> start(kContainerProbeBytes);
   std::size_t got = 0;
   if (!file.ReadAt(0, start, got)) return false;
   const auto size = static_cast<std::uintmax_t>(file.Size());
@@ -316,6 +423,14 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
     location.offset = editor.trdListTape.dataOffsets[at];
     location.tapeIndex = editor.trdListTape.indexes[at];
     location.tapeSize = editor.trdListTape.size;
+    editor.TrdPreviewEntry = location;
+    editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
+    RenderTrdPreview(editor, toolkit);
+    return;
+  }
+  if (editor.trdListRows.shown) {
+    if (!PreviewOtherContainer(editor, toolkit, at, location)) return;
+    location.imagePath = editor.document.TrdImagePath;
     editor.TrdPreviewEntry = location;
     editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
     RenderTrdPreview(editor, toolkit);
@@ -357,9 +472,11 @@ void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
   if (editor.TrdPreviewEntry.offset < 0) return;
   editor.screens.current() = editor.TrdBuffer;
   toolkit.ShowTab(kImageTab);
-  editor.document.sourceKind = editor.TrdPreviewEntry.inTape()  ? SourceKind::TapeEntry
-                               : editor.TrdPreviewEntry.inScl() ? SourceKind::SclEntry
-                                                                : SourceKind::TrdEntry;
+  const TrdEntryLocation& taken = editor.TrdPreviewEntry;
+  editor.document.sourceKind = taken.inContainer() ? taken.containerKind
+                               : taken.inTape()    ? SourceKind::TapeEntry
+                               : taken.inScl()     ? SourceKind::SclEntry
+                                                   : SourceKind::TrdEntry;
   editor.document.TrdSourceEntry = editor.TrdPreviewEntry;
   editor.trdSourceCatalogueEntry = editor.trdPreviewCatalogueEntry;
   RenderScreenViews(editor, toolkit, -1, -1);

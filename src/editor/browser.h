@@ -17,6 +17,10 @@ class Toolkit;
 inline constexpr std::string_view kSclDamaged = "SCL archive is damaged!";
 inline constexpr std::string_view kTapeCutShort = "tape is cut short!";
 
+// The first line of a message about a snapshot or a compressed file that
+// cannot be listed or read; the path and the reason follow it.
+inline constexpr std::string_view kContainerUnreadable = "file cannot be read!";
+
 // The level of a colour without BRIGHT in the preview: the preview shows the
 // screen a little brighter than the editor views do.
 inline constexpr int kPreviewNormalLevel = 192;

@@ -54,6 +54,15 @@ struct TapeListing {
   std::array<int, kTrdMaxEntries> indexes{};
 };
 
+// The rows of a container that has no sectors to show (a snapshot, a
+// compressed file): each row's index in its listing, and the file's size
+// when it was listed.
+struct ContainerRows {
+  bool shown = false;
+  std::int64_t size = -1;
+  std::array<int, kTrdMaxEntries> indexes{};
+};
+
 struct Editor {
   std::array<std::uint8_t, kScreenSize> TrdBuffer{};
   WorkScreens screens;
@@ -71,6 +80,7 @@ struct Editor {
   int trdListEntryCount = 0;
   SclListing trdListScl;
   TapeListing trdListTape;
+  ContainerRows trdListRows;
 
   Canvas bitmapCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};
   Canvas colourCanvas{kEditorCanvasWidth, kEditorCanvasHeight, kBlankCanvas};

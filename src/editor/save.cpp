@@ -17,6 +17,7 @@
 #include "files/names.h"
 #include "files/write.h"
 #include "trd/catalogue.h"
+#include "trd/container.h"
 #include "trd/scl.h"
 #include "trd/tape_container.h"
 
@@ -186,6 +187,42 @@ void SaveTapeEntry(Editor& editor, Toolkit& toolkit) {
   if (!written) ReportUpdateFailure(toolkit, path, written);
 }
 
+// Writes the screen back into the entry of a snapshot (or of a compressed
+// file) it was taken from. The file must be the one listed: the same size,
+// still recognised, the entry at its index under the same name. The
+// container makes the new bytes and has read them back as the old file with
+// only the screen changed before they are handed out; the file is replaced
+// whole under the update's lock, so a failure leaves the old one.
+void SaveContainerEntry(Editor& editor, Toolkit& toolkit) {
+  const TrdEntryLocation& entry = editor.document.TrdSourceEntry;
+  if (!entry.inContainer()) return;
+  const std::string& path = entry.imagePath;
+  FileUpdate update;
+  std::vector<std::uint8_t> bytes;
+  if (update.Begin(path) == FileUpdate::Start::Busy || !ReadWhole(path, bytes)) {
+    ReportSaveError(toolkit, path);
+    return;
+  }
+  const Container* container = RecogniseContainerOf(bytes, bytes.size());
+  ContainerListing listing;
+  std::string error;
+  const auto index = static_cast<std::size_t>(entry.containerIndex);
+  if (static_cast<std::int64_t>(bytes.size()) != entry.containerSize || container == nullptr ||
+      !container->List(bytes, ListScope::Catalogue, listing, error) || index >= listing.entries.size() ||
+      listing.entries[index].fields.name != editor.trdSourceCatalogueEntry.name) {
+    toolkit.ShowMessage("Error", std::string(kArchiveChanged) + "\n" + path);
+    return;
+  }
+  update.Depend(bytes);
+  std::vector<std::uint8_t> changed;
+  if (!container->PutScreenResizing(bytes, index, editor.screens.current(), changed, error)) {
+    toolkit.ShowMessage("Error", std::string(kSaveError) + "\n" + path + "\n" + error);
+    return;
+  }
+  const WriteResult written = update.Replace({changed});
+  if (!written) ReportUpdateFailure(toolkit, path, written);
+}
+
 // A format's filter decides by itself; "All files" (or no filter) goes by
 // the typed name's ending, in any letter case.
 const ScreenFormat* FormatFor(const FileDialogResult& choice) {
@@ -259,8 +296,14 @@ void SaveCommand(Editor& editor, Toolkit& toolkit) {
   // container. With neither (None) there is nowhere to write yet, and a
   // silent Save would look like a saved screen: Save As asks where.
   const SourceKind kind = editor.document.sourceKind;
+  // An entry listed through the container interface alone (a snapshot, a
+  // tape, anything compressed) goes back through it, whatever its kind.
+  const bool listedEntry = kind == SourceKind::TrdEntry || kind == SourceKind::SclEntry ||
+                           kind == SourceKind::TapeEntry || kind == SourceKind::SnapshotEntry;
   if (const ScreenFormat* format = FormatOfKind(kind)) {
     SaveScreenFile(*format, name, screen, toolkit);
+  } else if (listedEntry && editor.document.TrdSourceEntry.inContainer()) {
+    SaveContainerEntry(editor, toolkit);
   } else if (kind == SourceKind::TrdEntry) {
     SaveTrdEntry(editor, toolkit);
   } else if (kind == SourceKind::SclEntry) {

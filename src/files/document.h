@@ -28,8 +28,17 @@ struct TrdEntryLocation {
   int tapeIndex = -1;
   std::int64_t tapeSize = -1;
 
+  // For an entry of a container that is not sectors of a disk (a snapshot,
+  // a compressed file): its index in the container's listing, the file's
+  // size when it was listed, and the kind Save writes it back as; -1 and
+  // None for the others.
+  int containerIndex = -1;
+  std::int64_t containerSize = -1;
+  SourceKind containerKind = SourceKind::None;
+
   bool inScl() const { return sclIndex >= 0; }
   bool inTape() const { return tapeIndex >= 0; }
+  bool inContainer() const { return containerIndex >= 0; }
 };
 
 struct DocumentRecord {

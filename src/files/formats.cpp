@@ -67,7 +67,14 @@ const ScreenFormat* FormatOfFilter(int filter) {
   return &kScreenFormats[static_cast<std::size_t>(filter - 1)];
 }
 
-std::string OpenFilters() { return FilterList(&ScreenFormat::openFilter); }
+// After the formats' own, so their filters keep their places: the
+// containers, which Open lists on the "TRD" tab whatever filter is chosen.
+std::string OpenFilters() {
+  return FilterList(&ScreenFormat::openFilter) +
+         "|TRD images and SCL archives (*.trd *.scl)|*.trd *.scl"
+         "|Tapes and snapshots (*.tap *.tzx *.sna *.z80 *.szx, also .gz or .bz2)"
+         "|*.tap *.tzx *.sna *.z80 *.szx *.gz *.bz2";
+}
 std::string SaveAsFilters() { return FilterList(&ScreenFormat::saveFilter); }
 
 std::string JoinedFormats(std::string (*part)(const ScreenFormat&), std::string_view last, std::string_view separator) {

@@ -28,7 +28,15 @@ namespace kelmarin {
 // SCL archive, which Save writes back together with the archive's checksum.
 // TapeEntry: a screen taken from an entry of a TAP or TZX tape, which Save
 // writes back into its block together with the block's check byte.
-enum class SourceKind : int { None = -1, PlainFile = 1, TrdEntry = 2, HobetaFile = 4, SclEntry = 8, TapeEntry = 16 };
+enum class SourceKind : int {
+  None = -1,
+  PlainFile = 1,
+  TrdEntry = 2,
+  HobetaFile = 4,
+  SclEntry = 8,
+  TapeEntry = 16,
+  SnapshotEntry = 32,
+};
 
 // How Save puts a changed screen back into a file of the format.
 enum class SaveBack {

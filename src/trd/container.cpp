@@ -8,9 +8,12 @@
 namespace kelmarin {
 
 const Container* RecogniseContainerOf(std::span<const std::uint8_t> start, std::uintmax_t fileSize) {
-  // A tape last: TAP has no signature, and a disk or an archive whose first
-  // bytes happened to look like a tape block is still what its own bytes say.
-  const std::array<const Container*, 3> order{&TrdContainer(), &SclContainer(), &TapeContainer()};
+  // A tape after the disk and the archive: TAP has no signature, and a disk
+  // or an archive whose first bytes happened to look like a tape block is
+  // still what its own bytes say. Snapshots after tapes, so that a tape is
+  // told without loading the snapshot library.
+  const std::array<const Container*, 5> order{&TrdContainer(), &SclContainer(), &TapeContainer(), &SnapshotContainer(),
+                                              &CompressedContainer()};
   for (const Container* container : order)
     if (container->Recognise(start, fileSize)) return container;
   return nullptr;
@@ -53,6 +56,20 @@ bool FindContainerEntry(std::span<const ContainerEntry> entries, std::string_vie
   }
   error = "no entry is named \"" + std::string(selector) + "\"";
   return false;
+}
+
+bool Container::ReadScreen(std::span<const std::uint8_t> bytes, const ContainerEntry& entry, ScreenImage& screen,
+                           std::string& /*error*/) const {
+  screen = ReadEntryScreen(bytes, entry);
+  return true;
+}
+
+bool Container::PutScreenResizing(std::span<const std::uint8_t> bytes, std::size_t index, const ScreenImage& screen,
+                                  std::vector<std::uint8_t>& out, std::string& error) const {
+  std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+  if (!PutScreen(copy, index, screen, error)) return false;
+  out = std::move(copy);
+  return true;
 }
 
 bool IsScreenEntry(const TrdCatalogueEntry& entry) { return ListedAsScreen(entry) && !IsDeletedTrdEntry(entry); }

@@ -24,11 +24,15 @@
 
 namespace kelmarin {
 
-enum class ContainerKind { None, TrdImage, SclArchive, Tape };
+// Tape is the tape container's; Compressed wraps any of the others in gzip
+// or bzip2 (trd/compression.h).
+enum class ContainerKind { None, TrdImage, SclArchive, Tape, Snapshot, Compressed };
 
-// How many of a file's first bytes recognition looks at: up to the end of a
-// disk image's info sector.
-inline constexpr std::size_t kContainerProbeBytes = kTrdInfoSectorEnd;
+// How many of a file's first bytes recognition looks at: enough for a
+// version 1 .z80 snapshot whole, whose end marker is its only firm sign (a
+// disk image's info sector ends long before).
+inline constexpr std::size_t kContainerProbeBytes = 64 * 1024;
+static_assert(kContainerProbeBytes >= kTrdInfoSectorEnd);
 
 // One entry as a container lists it.
 struct ContainerEntry {
@@ -118,16 +122,40 @@ class Container {
   // What is wrong with the bytes as a file of this kind, one sentence each;
   // empty when sound.
   virtual std::vector<std::string> Check(std::span<const std::uint8_t> bytes) const = 0;
+
+  // The screen of an entry of the listing of bytes. By default the 6912
+  // bytes from its data offset (ReadEntryScreen); a container whose entries
+  // are not plain bytes of the file (a packed snapshot page, a compressed
+  // file) unpacks them. False, saying why, when it cannot.
+  virtual bool ReadScreen(std::span<const std::uint8_t> bytes, const ContainerEntry& entry, ScreenImage& screen,
+                          std::string& error) const;
+
+  // The file's bytes with the screen put over entry index (of the Catalogue
+  // listing) in out, whose size may differ from the old one (a packed block
+  // packs to another length). By default a copy given to PutScreen; false,
+  // saying why, with out unchanged, as PutScreen refuses.
+  virtual bool PutScreenResizing(std::span<const std::uint8_t> bytes, std::size_t index, const ScreenImage& screen,
+                                 std::vector<std::uint8_t>& out, std::string& error) const;
 };
 
 const Container& TrdContainer();
 const Container& SclContainer();
 const Container& TapeContainer();
+// SNA, Z80 and SZX snapshots, read through libspectrum (trd/snapshot.h).
+const Container& SnapshotContainer();
+// Any other kind packed with gzip or bzip2 (trd/compression.h).
+const Container& CompressedContainer();
+
+// The kind a compressed file holds, recognised from its unpacked bytes;
+// the container itself for any other. nullptr when it holds none, or does
+// not unpack.
+const Container* InnerContainerOf(const Container& container, std::span<const std::uint8_t> bytes);
 
 // The container kind that recognises the file, asked in a fixed order: a TRD
 // image first, since a disk whose first file is named "SINCLAIR" begins as
-// an SCL archive does and only its disk info sector tells it apart. nullptr
-// for none.
+// an SCL archive does and only its disk info sector tells it apart; then
+// snapshots, which only their size or header tells, and compressed files
+// last. nullptr for none.
 const Container* RecogniseContainerOf(std::span<const std::uint8_t> start, std::uintmax_t fileSize);
 ContainerKind RecogniseContainer(std::span<const std::uint8_t> start, std::uintmax_t fileSize);
 

@@ -51,7 +51,8 @@ TEST(CliUsage, EveryCommandHasHelp) {
 // The commands a call's first argument selects: the named one alone, or all
 // of them, so that help and errors still list every command.
 TEST(CliUsage, ACallNamingACommandBuildsOnlyThatOne) {
-  const std::vector<std::string> all{"info", "render", "convert", "apply", "trd", "scl", "import", "export", "tape"};
+  const std::vector<std::string> all{"info", "render", "convert", "apply", "trd",
+                                     "scl",  "import", "export",  "tape",  "snap"};
   auto built = [](std::vector<std::string> args) {
     args.insert(args.begin(), "kelmarin-cli");
     std::vector<char*> argv;
@@ -143,7 +144,8 @@ TEST(CliUsage, AWordThatIsNoCommandIsNamedWithTheNearestCommand) {
       {{"scl", "pt", "a.scl"}, "\"scl pt\" is no command; did you mean \"scl put\"?"},
       {{"trd", "lsit"}, "\"trd lsit\" is no command; did you mean \"trd list\"?"},
       {{"frobnicate"},
-       "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl, import, export or tape"},
+       "\"frobnicate\" is no command; the commands are info, render, convert, apply, trd, scl, import, export, tape or "
+       "snap"},
       {{"trd", "zzz"}, "\"trd zzz\" is no command; the commands of trd are list, get, put or add"},
       {{"scl"}, "scl needs a command: list, get, put or add"},
       {{}, "a command is needed: info, render"},

@@ -17,9 +17,11 @@
 #include "cli/trd_addition.h"
 #include "import/image_fixtures.h"
 #include "support/fault_injection.h"
+#include "support/snapshot_fixture.h"
 #include "support/tape_fixture.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
+#include "trd/compression.h"
 #include "trd/container.h"
 #include "trd/disk.h"
 
@@ -67,6 +69,8 @@ const std::vector<CliPath>& CliPaths() {
        false,
        "; no screen was put"},
       {"tape add", {"tape", "add", "@/tape.tap", "@/two.scr"}, "tape.tap", nullptr, false, "; no screen was added"},
+      {"snap put into a packed snapshot", {"snap", "put", "@/game.z80.bz2", "#0", "@/in.scr"}, "game.z80.bz2"},
+      {"apply --in-place of a snapshot's screen", {"apply", "invert", "@/game.sna:screen", "--in-place"}, "game.sna"},
       {"trd add",
        {"trd", "add", "@/disk.trd", "@/in.scr", "@/two.scr"},
        "disk.trd",
@@ -106,6 +110,11 @@ void Prepare(const TempDir& dir) {
   test::AppendTapBlock(tape, test::BlockData(0, test::HeaderPayload(3, "pic", kScreenSize, 16384)));
   test::AppendTapBlock(tape, test::BlockData(0xFF, PatternBytes(kScreenSize, 26)));
   WriteBytes(dir.file("tape.tap"), tape);
+  WriteBytes(dir.file("game.sna"), testing::Sna48(testing::PatternScreen(26)));
+  Bytes packed;
+  std::string error;
+  Pack(testing::Z80V1(testing::PatternScreen(27)), Compression::Bzip2, packed, error);
+  WriteBytes(dir.file("game.z80.bz2"), packed);
 }
 
 int RunCli(const CliPath& path, const TempDir& dir) {

@@ -64,7 +64,7 @@ launch_program() {
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$work/install.log")"
 installed="$work/root/usr"
-entry="$installed/share/applications/kelmarin.desktop"
+entry="$installed/share/applications/io.github.kelmarin.Kelmarin.desktop"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [[ -n "$exec_line" ]] || fail "$entry has no Exec line"
 

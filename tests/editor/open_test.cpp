@@ -90,7 +90,7 @@ TEST_F(LoadFixture, OpenChoosesOffsetAndKindByFilterAndSize) {
   }
   ASSERT_FALSE(toolkit.dialogs.empty());
   EXPECT_EQ(toolkit.dialogs[0].title, "Please choose file to load");
-  EXPECT_EQ(toolkit.dialogs[0].filters, "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C");
+  EXPECT_EQ(toolkit.dialogs[0].filters, OpenFilters());
   EXPECT_EQ(toolkit.dialogs[0].preselected, 1);
   EXPECT_EQ(toolkit.repaints.size(), 2 * std::size(cases));
 }

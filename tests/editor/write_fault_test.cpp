@@ -17,8 +17,11 @@
 #include "model/bytes.h"
 #include "support/fake_toolkit.h"
 #include "support/fault_injection.h"
+#include "support/snapshot_fixture.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
+#include "trd/compression.h"
+#include "trd/container.h"
 #include "trd/disk.h"
 #include "trd/scl.h"
 
@@ -81,6 +84,28 @@ void Place(const Target& target) {
   if (target.before) WriteBytes(target.path, *target.before);
 }
 
+// A 48K .sna, packed or not, its screen taken into the editor: Save writes
+// the screen's 6912 bytes over its memory and packs the file again.
+std::vector<Target> SnapshotTarget(const TempDir& dir, Editor& editor, Compression compression) {
+  const Bytes plain = testing::Sna48(testing::PatternScreen(6));
+  Bytes fresh = plain;
+  std::copy(kScreenBytes.begin(), kScreenBytes.end(), fresh.begin() + 27);
+  Bytes old;
+  Bytes after;
+  std::string error;
+  EXPECT_TRUE(Pack(plain, compression, old, error) && Pack(fresh, compression, after, error)) << error;
+  Target t{dir.file(compression == Compression::None ? "game.sna" : "game.sna.gz"), old, after};
+  TrdEntryLocation location{t.path, 0};
+  location.containerIndex = 0;
+  location.containerSize = static_cast<std::int64_t>(old.size());
+  location.containerKind = SourceKind::SnapshotEntry;
+  editor.document = {dir.file("game"), SourceKind::SnapshotEntry, t.path, location};
+  ContainerListing listing;
+  EXPECT_TRUE(RecogniseContainerOf(old, old.size())->List(old, ListScope::Catalogue, listing, error)) << error;
+  editor.trdSourceCatalogueEntry = listing.entries.at(0).fields;
+  return {t};
+}
+
 const std::vector<EditorPath>& EditorPaths() {
   static const std::vector<EditorPath> paths = {
       {"Save of a plain file",
@@ -129,6 +154,12 @@ const std::vector<EditorPath>& EditorPaths() {
                             {t.path, offset, 27, 1, static_cast<std::int64_t>(old.size())}};
          return std::vector<Target>{t};
        },
+       [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, MessageWithPath},
+      {"Save of a snapshot's screen",
+       [](const TempDir& dir, Editor& editor, FakeToolkit&) { return SnapshotTarget(dir, editor, Compression::None); },
+       [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, MessageWithPath},
+      {"Save of a gzip-packed snapshot's screen",
+       [](const TempDir& dir, Editor& editor, FakeToolkit&) { return SnapshotTarget(dir, editor, Compression::Gzip); },
        [](Editor& e, FakeToolkit& k) { SaveCommand(e, k); }, MessageWithPath},
       {"Save As a plain file over an existing one",
        [](const TempDir& dir, Editor&, FakeToolkit& toolkit) {

@@ -19,7 +19,11 @@ ScreenImage CountingScreen() {
 // The dialogs' filter lists and the texts made from the table are the ones
 // the program has always shown, byte for byte.
 TEST(ScreenFormats, FilterListsAndTextsAreTheProgramsOwn) {
-  EXPECT_EQ(OpenFilters(), "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C");
+  EXPECT_EQ(OpenFilters(),
+            "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobetf (*.$C)|*.$C"
+            "|TRD images and SCL archives (*.trd *.scl)|*.trd *.scl"
+            "|Tapes and snapshots (*.tap *.tzx *.sna *.z80 *.szx, also .gz or .bz2)"
+            "|*.tap *.tzx *.sna *.z80 *.szx *.gz *.bz2");
   EXPECT_EQ(SaveAsFilters(), "All files (*.*)|*.*|ZX Spectrum screens (*.scr)|*.scr|ZX Hobeta (*.$C)|*.$C");
   EXPECT_EQ(FormatSizesText(), "a screen file has 6912, a Hobeta screen file 6929");
   EXPECT_EQ(JoinedFormats([](const ScreenFormat& f) { return std::string(f.toName); }), "scr or hobeta");

@@ -28,16 +28,20 @@ trap 'rm -rf "$work"' EXIT
 
 # What an installation holds, relative to the prefix.
 mime_types=(image/x-zx-spectrum-screen application/x-zx-spectrum-hobeta
-  application/x-zx-spectrum-trd application/x-zx-spectrum-scl)
+  application/x-zx-spectrum-trd application/x-zx-spectrum-scl
+  application/x-zx-spectrum-tap application/x-zx-spectrum-tzx
+  application/x-zx-spectrum-sna application/x-zx-spectrum-z80 application/x-zx-spectrum-szx)
+desktop_entry=share/applications/io.github.kelmarin.Kelmarin.desktop
 icon_sizes=(16 22 24 32 48 64 128 256)
 expected_files=(
   bin/kelmarin bin/kelmarin-cli
-  share/applications/kelmarin.desktop
+  $desktop_entry
   share/icons/hicolor/scalable/apps/kelmarin.svg
   share/mime/packages/kelmarin.xml
   share/man/man1/kelmarin.1.gz share/man/man1/kelmarin-cli.1.gz
   share/bash-completion/completions/kelmarin-cli
   share/doc/kelmarin/copyright share/doc/kelmarin/changelog.gz
+  lib/kelmarin/libkelmarin-spectrum.so
 )
 for size in "${icon_sizes[@]}"; do expected_files+=("share/icons/hicolor/${size}x${size}/apps/kelmarin.png"); done
 
@@ -52,7 +56,7 @@ install_tree() {
 }
 
 # The value of a key in the installed desktop entry.
-desktop_value() { sed -n "s/^$1=//p" "$prefix/share/applications/kelmarin.desktop"; }
+desktop_value() { sed -n "s/^$1=//p" "$prefix/$desktop_entry"; }
 
 check_files() {
   install_tree
@@ -67,9 +71,14 @@ check_files() {
     file -b "$prefix/share/icons/hicolor/${size}x${size}/apps/kelmarin.png" | grep -q "PNG image data, $size x $size," ||
       fail "the ${size}x${size} icon is not a $size x $size PNG"
   done
-  # Nothing but the two programs in bin/, nothing outside bin/ and share/.
+  # Nothing but the two programs in bin/, the libspectrum plug-in in a
+  # folder of its own under lib/, nothing outside bin/, lib/ and share/.
   [[ $(ls "$prefix/bin" | tr '\n' ' ') == "kelmarin kelmarin-cli " ]] || fail "bin/ holds $(ls "$prefix/bin")"
-  [[ $(ls "$prefix" | tr '\n' ' ') == "bin share " ]] || fail "the prefix holds $(ls "$prefix")"
+  [[ $(ls "$prefix" | tr '\n' ' ') == "bin lib share " ]] || fail "the prefix holds $(ls "$prefix")"
+  [[ $(find "$prefix/lib" -type f | sed "s#^$prefix/##") == lib/kelmarin/libkelmarin-spectrum.so ]] ||
+    fail "lib/ holds $(find "$prefix/lib" -type f)"
+  # kelmarin-cli loads libspectrum only for a snapshot, from the installed plug-in.
+  ldd "$prefix/bin/kelmarin-cli" | grep -q libspectrum && fail "kelmarin-cli links libspectrum at start-up"
 
   # The editor answers --help and --version without a display: they come before any window.
   local out
@@ -88,7 +97,7 @@ check_files() {
 check_desktop_entry() {
   need desktop-file-validate
   install_tree
-  local entry=$prefix/share/applications/kelmarin.desktop out
+  local entry=$prefix/$desktop_entry out
   out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
   [[ -z $out ]] || fail "desktop-file-validate: $out"
   [[ $(desktop_value Exec) == "kelmarin %f" ]] || fail "Exec is '$(desktop_value Exec)'"
@@ -112,7 +121,12 @@ check_metainfo() {
   local out
   out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $out"
   echo "$out"
-  grep -q "<launchable type=\"desktop-id\">kelmarin.desktop</launchable>" "$metainfo" || fail "the record launches no kelmarin.desktop"
+  grep -q "<launchable type=\"desktop-id\">$(basename "$desktop_entry")</launchable>" "$metainfo" ||
+    fail "the record launches no $(basename "$desktop_entry")"
+  [[ $(basename "$metainfo") == "$(basename "$desktop_entry" .desktop).metainfo.xml" ]] ||
+    fail "the record $(basename "$metainfo") is not named after the id"
+  grep -q "<id>$(basename "$desktop_entry" .desktop)</id>" "$metainfo" || fail "the record's id is not the entry's name"
+  grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "the record names no GPL-3.0-or-later"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the record has no release $version"
   grep -q "<screenshot type=\"default\">" "$metainfo" || fail "the record has no screenshot"
   local media
@@ -165,7 +179,21 @@ check_mime() {
     fail "kelmarin-cli cannot read the built files: $(cat "$work/info.log")"
   [[ $(grep -c '^  problems: none$' "$work/info.log") -eq 4 ]] ||
     fail "kelmarin-cli finds problems in a built file: $(cat "$work/info.log")"
+  # A tape and three snapshots: a TAP header block, a TZX with one standard
+  # block, a 48K .sna (stack at 0xFF00), a version 1 .z80 of 48K stored
+  # plain, an empty .szx.
+  printf '\x13\x00\x00\x03title     \x00\x1b\x00\x40\x00\x80\x00' >"$files/game.tap"
+  printf 'ZXTape!\x1a\x01\x14\x10\xe8\x03\x02\x00\xff\xff' >"$files/game.tzx"
+  { printf '\x3f'; head -c 22 /dev/zero; printf '\x00\xff\x01\x07'; cat "$files/title.scr"; head -c $((49152 - 6912)) /dev/zero; } >"$files/game.sna"
+  { head -c 6 /dev/zero; printf '\x00\x80\x00\xff'; head -c 19 /dev/zero; printf '\x01'; cat "$files/title.scr"; head -c $((49152 - 6912)) /dev/zero; } >"$files/game.z80"
+  printf 'ZXST\x01\x04\x01\x00' >"$files/game.szx"
+  "$cli" info "$files/game.sna" "$files/game.z80" >"$work/info.log" 2>&1 ||
+    fail "kelmarin-cli cannot read the built snapshots: $(cat "$work/info.log")"
+  [[ $(grep -c '^  problems: none$' "$work/info.log") -eq 2 ]] ||
+    fail "kelmarin-cli finds problems in a built snapshot: $(cat "$work/info.log")"
   # The signatures alone, without a telling name.
+  cp "$files/game.tzx" "$files/tzx-without-extension"
+  cp "$files/game.szx" "$files/szx-without-extension"
   cp "$files/title.\$c" "$files/hobeta-without-extension"
   cp "$files/music.scl" "$files/scl-without-extension"
   # A file of a type someone else owns stays theirs.
@@ -189,6 +217,13 @@ game.trd application/x-zx-spectrum-trd
 music.scl application/x-zx-spectrum-scl
 hobeta-without-extension application/x-zx-spectrum-hobeta
 scl-without-extension application/x-zx-spectrum-scl
+game.tap application/x-zx-spectrum-tap
+game.tzx application/x-zx-spectrum-tzx
+game.sna application/x-zx-spectrum-sna
+game.z80 application/x-zx-spectrum-z80
+game.szx application/x-zx-spectrum-szx
+tzx-without-extension application/x-zx-spectrum-tzx
+szx-without-extension application/x-zx-spectrum-szx
 picture.png image/png
 EOF_TYPES
   ((failures == 0)) || exit 1
@@ -237,7 +272,7 @@ check_completion() {
   }
   local got
   got=$(complete_line kelmarin-cli "")
-  [[ $got == "info render convert apply trd scl import export tape " ]] || fail "commands completed as '$got'"
+  [[ $got == "info render convert apply trd scl import export tape snap " ]] || fail "commands completed as '$got'"
   got=$(complete_line kelmarin-cli tr)
   [[ $got == "trd " ]] || fail "'tr' completed as '$got'"
   got=$(complete_line kelmarin-cli trd a)
@@ -266,7 +301,7 @@ check_deb() {
   echo "$info"
   for field in "Package: kelmarin" "Version: $version" "Section: graphics" "Priority: optional" \
     "Maintainer: .*<.*@.*>" "Description: .*ZX Spectrum" "Depends: .*libqt6widgets6" "Depends: .*libc6" \
-    "Depends: .*libtiff6"; do  # loaded on first use, so named by hand
+    "Depends: .*libspectrum8" "Depends: .*libtiff6"; do  # libtiff: loaded on first use, so named by hand
     grep -q "^ $field" <<<"$info" || fail "the package lacks the field '$field'"
   done
   contents=$(dpkg-deb --contents "$deb") || fail "dpkg-deb --contents failed"

@@ -223,14 +223,22 @@ TEST(Container, AllSlotsWalksTrackZeroWhereTheCatalogueStopsAt128) {
 // without its entry count, makes a container.
 TEST(Container, RandomFilesAreNotRecognised) {
   std::mt19937 random(20);
-  std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<std::size_t> size(0, 700000);
   Bytes start;
   int recognised = 0;
   for (int i = 0; i < 10000; ++i) {
     const std::size_t fileSize = size(random);
     start.resize(std::min(fileSize, kContainerProbeBytes));
-    for (std::uint8_t& b : start) b = static_cast<std::uint8_t>(byte(random));
+    // Eight bytes a draw of a xorshift seeded from the sizes' generator: the
+    // probe is long enough for the drawing itself to cost.
+    std::uint64_t state = (static_cast<std::uint64_t>(random()) << 32) | random() | 1;
+    for (std::size_t b = 0; b < start.size(); b += 8) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      for (std::size_t k = 0; k < 8 && b + k < start.size(); ++k)
+        start[b + k] = static_cast<std::uint8_t>(state >> (8 * k));
+    }
     if (i % 2 == 0 && start.size() == kContainerProbeBytes) start[2048 + 0xE7] = 0x10;
     if (i % 3 == 0 && start.size() >= 8) std::copy_n("SINCLAIR", 8, start.begin());
     if (i % 3 == 0 && start.size() == 8) continue;  // a signature alone is refused above

@@ -77,11 +77,12 @@ int main(int argc, char** argv) {
   // with the request and nothing waits.
   if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
-  // Desktops pair the window with kelmarin.desktop by this name (and by the
-  // window class, which Qt takes from the application name).
+  // Desktops pair the window with its desktop entry, named after the
+  // AppStream id, by this name (and by the window class, which Qt takes
+  // from the application name).
   QCoreApplication::setApplicationName(QStringLiteral("kelmarin"));
   QCoreApplication::setApplicationVersion(QStringLiteral(KELMARIN_VERSION));
-  QGuiApplication::setDesktopFileName(QStringLiteral("kelmarin"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kelmarin.Kelmarin"));
   QApplication::setStyle(new kelmarin::qt::DeferredIconStyle);
   auto editor = std::make_unique<kelmarin::Editor>();
 

@@ -8,8 +8,10 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "support/snapshot_fixture.h"
 #include "support/tape_fixture.h"
 #include "support/trd_fixture.h"
+#include "trd/compression.h"
 #include "trd/scl.h"
 #include "trd/tape_container.h"
 #include "window_fixture.h"
@@ -343,6 +345,54 @@ class ContainersTest : public QObject {
              qPrintable(seen->text));
     QCOMPARE(List(f)->topLevelItemCount(), 1);
     QCOMPARE(RowTexts(List(f), 0).front(), QStringLiteral("title"));
+  }
+
+  // A gzip-packed 128K snapshot showing bank 7: the shown screen is listed
+  // first and marked, the keys preview and take the other, and Ctrl+S puts
+  // it back packed again, with every other byte of the snapshot kept.
+  void aPackedSnapshotDroppedOnACanvasIsListedTakenAndSavedBack() {
+    const FixtureBytes plain = testing::Sna128(0x18, PatternScreen(5), PatternScreen(7));
+    FixtureBytes packed;
+    std::string error;
+    QVERIFY(Pack(plain, Compression::Gzip, packed, error));
+    const QString path = dir_.filePath(QStringLiteral("game.sna.gz"));
+    QVERIFY(WriteFileBytes(path, packed.data(), packed.size()));
+    WindowFixture f;
+    QVERIFY(f.active());
+    QVERIFY(DropFiles(f.control("BitmapCanvas"), {path}));
+    QCOMPARE(Panel(f)->currentIndex(), 1);
+    QTRY_VERIFY(List(f)->isVisible());
+    QCOMPARE(List(f)->topLevelItemCount(), 2);
+    QCOMPARE(RowTexts(List(f), 0), (QStringList{"bank7*  ", "S", "49152", "6912", "", "7"}));
+    QCOMPARE(RowTexts(List(f), 1), (QStringList{"bank5   ", "S", "16384", "6912", "", "5"}));
+
+    QTreeWidget* list = List(f);
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.editor().TrdBuffer, PatternScreen(7));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(f.editor().TrdBuffer, PatternScreen(5));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(Panel(f)->currentIndex(), 0);
+    QCOMPARE(f.editor().document.sourceKind, SourceKind::SnapshotEntry);
+
+    QAction* invert = FindMenuAction(f.window(), QStringLiteral("Invert"));
+    QVERIFY(invert != nullptr);
+    invert->trigger();
+    const ScreenImage edited = f.editor().screens.current();
+    QVERIFY(edited != PatternScreen(5));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &f.window(), Qt::Key_S, Qt::ControlModifier);
+
+    const FixtureBytes saved = AsFixture(ReadAll(path));
+    QCOMPARE(CompressionOf(saved), Compression::Gzip);
+    FixtureBytes unpacked;
+    QVERIFY(Unpack(saved, Compression::Gzip, unpacked, error));
+    QCOMPARE(unpacked.size(), plain.size());
+    QVERIFY(std::equal(edited.begin(), edited.end(), unpacked.begin() + 27));
+    QVERIFY(std::equal(unpacked.begin() + 27 + kScreenSize, unpacked.end(), plain.begin() + 27 + kScreenSize));
+    QVERIFY(std::equal(unpacked.begin(), unpacked.begin() + 27, plain.begin()));
   }
 
   void aDamagedArchiveIsListedAndSaidSoInOneMessage() {

@@ -16,6 +16,11 @@ namespace {
 
 const QStringList kShownFilters{QStringLiteral("All files (*.*)"), QStringLiteral("ZX Spectrum screens (*.scr)"),
                                 QStringLiteral("ZX Hobetf (*.$C)")};
+// Open offers the containers after the formats.
+const QStringList kOpenFilters =
+    kShownFilters +
+    QStringList{QStringLiteral("TRD images and SCL archives (*.trd *.scl)"),
+                QStringLiteral("Tapes and snapshots (*.tap *.tzx *.sna *.z80 *.szx, also .gz or .bz2)")};
 
 QStringList FilterTexts(QFileDialog* dialog) {
   QStringList texts;
@@ -84,7 +89,7 @@ class FileDialogTest : public QObject {
     QTest::keyClick(f.control("B1Field"), Qt::Key_O, Qt::ControlModifier);
     QVERIFY(answer.answered());
     QCOMPARE(title, QStringLiteral("Please choose file to load"));
-    QCOMPARE(filters, kShownFilters);
+    QCOMPARE(filters, kOpenFilters);
     QCOMPARE(preselected, kShownFilters[1]);
     QVERIFY(nonNative);
 
