@@ -32,6 +32,15 @@ bool LooksLikeDiskImage(const std::string& path, std::intmax_t size) {
   return RecogniseContainer(bytes, bytes.size()) != ContainerKind::None;
 }
 
+bool IsSnapshotArchive(const ArchiveFile& archive) {
+  return archive.inner != nullptr && archive.inner->kind() == ContainerKind::Snapshot;
+}
+
+// A snapshot's row name without the "*" that marks the screen shown.
+std::string_view WithoutShownMark(std::string_view name) {
+  return !name.empty() && name.back() == '*' ? name.substr(0, name.size() - 1) : name;
+}
+
 // The entry's name as a file name; the type joins it when another entry of
 // the catalogue has the same name.
 std::string EntryOwnName(const ArchiveFile& archive, int index) {
@@ -46,6 +55,8 @@ std::string EntryOwnName(const ArchiveFile& archive, int index) {
   }
   const TrdCatalogueEntry& entry = archive.entries[index];
   std::string name(TrimTrailingBlanks(TrdEntryNameBytes(entry)));
+  // The mark of the screen a snapshot shows stays out of file names.
+  if (IsSnapshotArchive(archive)) name = std::string(WithoutShownMark(name));
   bool shared = false;
   for (std::size_t i = 0; i < archive.entries.size(); ++i)
     shared =
@@ -189,6 +200,17 @@ bool LoadArchive(const std::string& path, ArchiveKind kind, ArchiveFile& archive
 
 bool FindArchiveEntry(const ArchiveFile& archive, std::string_view selector, int& index, std::string& error) {
   if (archive.isTape()) return FindContainerEntry(archive.listing.entries, selector, index, error);
+  // A snapshot's bank is named with or without the mark of the one shown,
+  // so that game.z80:bank5 names bank 5 whichever bank the machine shows.
+  if (IsSnapshotArchive(archive) && !selector.empty() && selector.front() != '#') {
+    for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+      const std::string name(TrimTrailingBlanks(TrdEntryNameBytes(archive.entries[i])));
+      if (name == selector || WithoutShownMark(name) == selector) {
+        index = static_cast<int>(i);
+        return true;
+      }
+    }
+  }
   return FindTrdEntry(archive.entries, selector, index, error);
 }
 

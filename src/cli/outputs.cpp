@@ -25,7 +25,7 @@ bool NamesAResultFile(const std::string& name) {
   if (dot == std::string::npos || dot == 0) return false;
   std::string extension = last.substr(dot + 1);
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == "png" || FormatOfEnding(last) != nullptr;
+  return extension == "png" || extension == "gif" || FormatOfEnding(last) != nullptr;
 }
 
 // Pictures and screens are bytes no terminal shows; written there they

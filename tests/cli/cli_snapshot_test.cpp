@@ -44,6 +44,13 @@ TEST(CliSnapshot, ListGetPutAndInfoOfA128KSnapshotShowingBank7) {
   ASSERT_EQ(RunCli({"snap", "get", sna, "bank5", "-o", dir.file("other.scr")}).status, 0);
   EXPECT_EQ(ReadBytes(dir.file("other.scr")), ToBytes(five));
   EXPECT_EQ(RunCli({"render", sna + ":bank5", "-o", dir.file("p.png")}).status, 0);
+  // The shown bank is named with or without its mark; file names go without it.
+  ASSERT_EQ(RunCli({"convert", sna + ":bank7", "-o", dir.file("seven.scr")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("seven.scr")), ToBytes(seven));
+  const CliResult all = RunCli({"snap", "get", sna, "--screens", "-o", dir.file("all") + "/"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(ReadBytes(dir.file("all/bank7.scr")), ToBytes(seven));
+  EXPECT_EQ(ReadBytes(dir.file("all/bank5.scr")), ToBytes(five));
 
   // Two screens in one call: both land, and nothing else of the file moves.
   const CliResult put = RunCli({"snap", "put", sna, "#0", dir.file("a.scr"), "bank5", dir.file("b.scr")});

@@ -172,6 +172,9 @@ TEST(CliUsage, SeveralInputsAndAFileNameForOutputAreRefused) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("several inputs need a folder; -o " + dir.file("two.png") + " names a file"), std::string::npos)
       << r.err;
+  const CliResult gif = RunCli({"render", dir.file("a.scr"), dir.file("b.scr"), "-o", dir.file("two.gif")});
+  EXPECT_EQ(gif.status, 2);
+  EXPECT_NE(gif.err.find("several inputs need a folder"), std::string::npos) << gif.err;
   WriteBytes(dir.file("d.trd"), ThreeFileTrdImage(ToBytes(PatternScreen(3))));
   const CliResult screens = RunCli({"trd", "get", dir.file("d.trd"), "--screens", "-o", dir.file("all.scr")});
   EXPECT_EQ(screens.status, 2);
