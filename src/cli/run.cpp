@@ -62,7 +62,7 @@ void Run::Warn(std::string_view what, std::string_view reason) {
 }
 
 void Run::Note(std::string_view what, std::string_view reason) {
-  if (quiet_) return;
+  if (TheCommonOptions().quiet) return;
   progress_.Erase();
   std::cout << std::flush;
   std::cerr << kProgramName << ": " << TerminalText(what) << ": " << TerminalText(reason) << '\n';

@@ -62,14 +62,11 @@ class Run {
   // One line on stderr that is neither a failure nor a warning (an output
   // kept by --no-clobber); none when the run is quiet.
   void Note(std::string_view what, std::string_view reason);
-  void SetQuiet(bool quiet) { quiet_ = quiet; }
-  bool quiet() const { return quiet_; }
   int Status() const { return failures_ == 0 ? kExitSuccess : kExitFailure; }
   Progress& progress() { return progress_; }
 
  private:
   int failures_ = 0;
-  bool quiet_ = false;
   Progress progress_;
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
@@ -15,7 +16,7 @@ namespace kelmarin::cli {
 namespace {
 
 struct ListOptions {
-  std::string file;
+  BatchOptions batch;  // the snapshots, and --inputs
   bool json = false;
 };
 
@@ -24,23 +25,36 @@ struct PutOptions {
   std::vector<std::string> pairs;  // ENTRY SCREEN, ENTRY SCREEN, ...
 };
 
-int RunList(const ListOptions& options, Run& run) {
+// One snapshot's description, or in JSON its object (an element of the
+// array when several are listed).
+void ListOneSnapshot(const std::string& path, const ListOptions& options, bool several, JsonArrayPrinter& printer,
+                     Run& run) {
   ArchiveFile snapshot;
   std::string error;
-  if (!LoadArchive(options.file, ArchiveKind::Snapshot, snapshot, error)) {
-    run.Fail(options.file, error);
-    return run.Status();
+  if (!LoadArchive(path, ArchiveKind::Snapshot, snapshot, error)) {
+    run.Fail(path, error);
+    return;
   }
   Json json = Json::object();
   std::vector<std::string> problems;
   std::ostringstream text;
   DescribeSnapshot(snapshot.bytes, text, json, problems);
   if (options.json) {
-    SetNameField(json, "file", options.file);
-    PrintJson(json);
+    SetNameField(json, "file", path);
+    if (several) printer.Add(json);
+    else PrintJson(json);
   } else {
-    std::cout << TerminalText(options.file) << ":\n" << text.str() << std::flush;
+    std::cout << TerminalText(path) << ":\n" << text.str() << std::flush;
   }
+}
+
+int RunList(ListOptions& options, Run& run) {
+  GatherInputs(options.batch, "snapshots");
+  const std::vector<std::string>& files = options.batch.inputs;
+  const bool several = files.size() > 1;
+  JsonArrayPrinter printer;
+  for (const std::string& file : files) ListOneSnapshot(file, options, several, printer, run);
+  if (several && options.json) printer.End();
   return run.Status();
 }
 
@@ -58,8 +72,9 @@ void AddSnapCommand(CLI::App& app, CommandAction& action) {
 
   auto list = std::make_shared<ListOptions>();
   CLI::App* listCommand = snap->add_subcommand("list", "Tell the snapshot's format and machine and list its screens");
-  listCommand->add_option("SNAPSHOT", list->file, "The snapshot")->required();
-  listCommand->add_flag("--json", list->json, "Print a JSON object instead");
+  listCommand->add_option("SNAPSHOT", list->batch.inputs, "The snapshots");
+  AddInputListOptions(*listCommand, list->batch);
+  listCommand->add_flag("--json", list->json, "Print a JSON object instead; for several files an array of them");
   listCommand->footer(kExitStatusHelp);
   listCommand->callback([&action, list] { action = [list](Run& run) { return RunList(*list, run); }; });
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/inputs.h"
 #include "cli/listing.h"
@@ -25,7 +26,7 @@ void AddTapeGetPutCommands(CLI::App& tape, CommandAction& action);
 namespace {
 
 struct ListOptions {
-  std::string tape;
+  BatchOptions batch;  // the tapes, and --inputs
   bool screens = false;
   bool json = false;
 };
@@ -47,17 +48,20 @@ std::string TypeText(const ContainerEntry& entry) {
   return entry.fields.type == 0 ? std::string() : std::string(1, static_cast<char>(entry.fields.type));
 }
 
-int RunList(const ListOptions& options, Run& run) {
+// One tape's entries: a table, or in JSON its object (an element of the
+// array when several are listed).
+void ListOneTape(const std::string& path, const ListOptions& options, bool several, JsonArrayPrinter& printer,
+                 Run& run) {
   ArchiveFile tape;
   std::string error;
-  if (!LoadArchive(options.tape, ArchiveKind::Tape, tape, error)) {
-    run.Fail(options.tape, error);
-    return run.Status();
+  if (!LoadArchive(path, ArchiveKind::Tape, tape, error)) {
+    run.Fail(path, error);
+    return;
   }
   const std::vector<ContainerEntry>& entries = tape.listing.entries;
   if (options.json) {
     Json o = Json::object();
-    SetNameField(o, "file", options.tape);
+    SetNameField(o, "file", path);
     Json array = Json::array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const ContainerEntry& e = entries[i];
@@ -72,9 +76,11 @@ int RunList(const ListOptions& options, Run& run) {
       array.push_back(row);
     }
     o["entries"] = array;
-    PrintJson(o);
-    return run.Status();
+    if (several) printer.Add(o);
+    else PrintJson(o);
+    return;
   }
+  if (several) std::cout << TerminalText(path) << ":\n";
   std::cout << "  #  name        T  start  length  block\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const ContainerEntry& e = entries[i];
@@ -83,6 +89,21 @@ int RunList(const ListOptions& options, Run& run) {
               << std::setw(1) << TypeText(e) << std::right << "  " << std::setw(5) << e.fields.start << "  "
               << std::setw(6) << e.fields.length << "  " << std::setw(5) << e.blockNumber << '\n';
   }
+}
+
+// One tape lists as before; several one after another, a blank line
+// between, in JSON as one array of the single tape's objects.
+int RunList(ListOptions& options, Run& run) {
+  GatherInputs(options.batch, "tapes");
+  const std::vector<std::string>& tapes = options.batch.inputs;
+  const bool several = tapes.size() > 1;
+  JsonArrayPrinter printer;
+  for (std::size_t i = 0; i < tapes.size(); ++i) {
+    if (several && !options.json && i > 0) std::cout << '\n';
+    ListOneTape(tapes[i], options, several, printer, run);
+  }
+  if (several && options.json) printer.End();
+  std::cout << std::flush;
   return run.Status();
 }
 
@@ -203,10 +224,13 @@ void AddTapeCommand(CLI::App& app, CommandAction& action) {
 
   auto list = std::make_shared<ListOptions>();
   CLI::App* listCommand = tape->add_subcommand("list", "List the entries: index, name, type, start, length, block");
-  listCommand->add_option("TAPE", list->tape, "The file to list")->required();
+  listCommand->add_option("TAPE", list->batch.inputs, "The files to list");
+  AddInputListOptions(*listCommand, list->batch);
   listCommand->add_flag("--screens", list->screens, "Only entries of 6912 bytes, as the editor's browser lists them");
-  listCommand->add_flag("--json", list->json, "Print a JSON object with the entries");
-  listCommand->footer(kExitStatusHelp);
+  listCommand->add_flag("--json", list->json,
+                        "Print a JSON object with the entries; for several files an array of them");
+  listCommand->footer(std::string("Several files are listed one after another, each table after the file's name.\n") +
+                      kExitStatusHelp);
   listCommand->callback([&action, list] { action = [list](Run& run) { return RunList(*list, run); }; });
 
   AddTapeGetPutCommands(*tape, action);

@@ -308,17 +308,11 @@ TEST(CliBatch, ACollisionNamesBothSourcesAndNoClobberKeepsWhatExists) {
   EXPECT_EQ(ReadBytes(f.file("k/LOADING.png")), (Bytes{1, 2, 3}));
 
   // A quiet run notes nothing; its failures are still told.
-  for (const bool quiet : {false, true}) {
-    cli::Run run;
-    run.SetQuiet(quiet);
-    ::testing::internal::CaptureStderr();
-    run.Note("in.scr", "out.png exists; kept as it is (--no-clobber)");
-    run.Fail("in.scr", "cannot be read");
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("kept as it is") != std::string::npos, !quiet) << err;
-    EXPECT_NE(err.find("in.scr: cannot be read"), std::string::npos) << err;
-    EXPECT_EQ(run.Status(), 1);
-  }
+  r = RunCli({"render", game + ":LOADING", f.file("missing.scr"), "-o", f.file("k"), "-n", "--quiet"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find("kept as it is"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("missing.scr"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadBytes(f.file("k/LOADING.png")), (Bytes{1, 2, 3}));
 }
 
 // Any number of threads: the same files, the same messages in the same order,

@@ -33,6 +33,11 @@ TEST(CliSnapshot, ListGetPutAndInfoOfA128KSnapshotShowingBank7) {
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_NE(list.out.find("bank7*"), std::string::npos) << list.out;
   EXPECT_LT(list.out.find("bank7*"), list.out.find("bank5")) << "the shown screen comes first";
+  // Several snapshots in one call: in JSON one array of their objects.
+  const CliResult both = RunCli({"snap", "list", "--json", sna, sna});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out.front(), '[') << both.out;
+  EXPECT_NE(both.out.find("bank7*", both.out.find("bank7*") + 1), std::string::npos) << both.out;
   const CliResult info = RunCli({"info", sna});
   EXPECT_NE(info.out.find("SNA snapshot"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("port 0x7FFD: 0x18"), std::string::npos) << info.out;

@@ -53,6 +53,11 @@ TEST(CliTape, ListGetAndInfoOfATapeWithItsProblems) {
             "  0  prog        B     10      20      1\n"
             "  1  pic         C  16384    6912      3\n"
             "  2  wrong       C  16384    6912      6\n");
+  // Several tapes are listed one after another, each after its name.
+  WriteBytes(dir.file("u.tap"), SampleTap(PatternScreen(3), PatternScreen(4)));
+  const CliResult two = RunCli({"tape", "list", dir.file("t.tap"), dir.file("u.tap")});
+  EXPECT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, dir.file("t.tap") + ":\n" + list.out + "\n" + dir.file("u.tap") + ":\n" + list.out);
 
   ASSERT_EQ(RunCli({"tape", "get", dir.file("t.tap"), "pic", "#2", "-o", dir.file("out")}).status, 0);
   EXPECT_EQ(ReadBytes(dir.file("out/pic.scr")), ToBytes(PatternScreen(1)));
