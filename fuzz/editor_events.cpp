@@ -396,7 +396,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(CheckTrdImage(*after).empty(), "Save keeps a sound image sound");
           break;
         }
-        case SourceKind::TapeEntry:
         case SourceKind::SnapshotEntry: break;
         case SourceKind::SclEntry: {
           const std::size_t offset = std::size_t(documentBefore.TrdSourceEntry.offset);
@@ -415,6 +414,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         }
         case SourceKind::TapeEntry: {
+          // A packed tape goes back through its container, packed anew.
+          if (documentBefore.TrdSourceEntry.inContainer()) break;
           const std::size_t offset = std::size_t(documentBefore.TrdSourceEntry.offset);
           FUZZ_CHECK(savedBefore && after && after->size() == savedBefore->size() && Holds(after, offset, screen),
                      "Save writes the screen into its tape entry");
