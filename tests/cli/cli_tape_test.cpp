@@ -2,6 +2,7 @@
 // as TAPE:NAME and TAPE:#N by the other commands, and what info says.
 #include "cli_runner.h"
 #include "support/tape_fixture.h"
+#include "trd/compression.h"
 #include "trd/container.h"
 #include "trd/tape_blocks.h"
 #include "trd/tape_container.h"
@@ -125,6 +126,33 @@ TEST(CliTape, PutWritesSeveralScreensOnceAndKeepsEveryOtherByte) {
   EXPECT_NE(inverted, ToBytes(PatternScreen(8)));
   const Bytes applied = ReadBytes(dir.file("t.tap"));
   EXPECT_TRUE(std::equal(inverted.begin(), inverted.end(), applied.begin() + long(listing.entries[1].dataOffset)));
+}
+
+// A tape packed with gzip lists, takes and puts as the tape it holds, and
+// goes back packed, the tape inside changed only in the entry and its check.
+TEST(CliTape, APackedTapeIsReadAndWrittenBackPacked) {
+  TempDir dir;
+  const Bytes plain = SampleTap(PatternScreen(1), PatternScreen(2));
+  Bytes packed;
+  std::string error;
+  ASSERT_TRUE(Pack(plain, Compression::Gzip, packed, error)) << error;
+  WriteBytes(dir.file("t.tap"), plain);
+  WriteBytes(dir.file("t.tap.gz"), packed);
+  WriteBytes(dir.file("a.scr"), ToBytes(PatternScreen(8)));
+  EXPECT_EQ(RunCli({"tape", "list", dir.file("t.tap.gz")}).out, RunCli({"tape", "list", dir.file("t.tap")}).out);
+  ASSERT_EQ(RunCli({"convert", dir.file("t.tap.gz") + ":pic", "-o", dir.file("pic.scr")}).status, 0);
+  EXPECT_EQ(ReadBytes(dir.file("pic.scr")), ToBytes(PatternScreen(1)));
+
+  const CliResult put = RunCli({"tape", "put", dir.file("t.tap.gz"), "pic", dir.file("a.scr")});
+  ASSERT_EQ(put.status, 0) << put.err;
+  const Bytes saved = ReadBytes(dir.file("t.tap.gz"));
+  ASSERT_EQ(CompressionOf(saved), Compression::Gzip);
+  Bytes after;
+  ASSERT_TRUE(Unpack(saved, Compression::Gzip, after, error)) << error;
+  const ContainerListing listing = ListTape(after);
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(ReadEntryScreen(after, listing.entries[1]), PatternScreen(8));
+  EXPECT_TRUE(ChangedOutside(plain, after, {{listing.entries[1].dataOffset, listing.entries[1].dataEnd + 1}}).empty());
 }
 
 TEST(CliTape, MakeAndAddWriteTapesThatListTheirScreens) {
