@@ -44,15 +44,18 @@ check_format() {
     echo "formatted with $("$format" --version)"
     return 0
   fi
-  # A file's output differs from the file itself: name it and show how.
-  local file failed=0
-  while IFS= read -r -d '' file; do
-    if ! "$format" --style=file "$file" | cmp -s - "$file"; then
-      ((failed == 0)) && echo "Not in the house format (scripts/style.sh --fix rewrites them):"
-      failed=$((failed + 1))
-      "$format" --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" - | head -n 20 || true
-    fi
-  done < <(sources)
+  # Files go to clang-format in batches, side by side, and those it would
+  # change come back by name (its dry run names each in a warning); each is
+  # then shown with how it differs.
+  local file failed=0 offenders
+  offenders=$(sources | xargs -0 -n 32 -P "$jobs" "$format" --style=file --dry-run 2>&1 |
+    sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
+  while IFS= read -r file; do
+    [[ -n $file ]] || continue
+    ((failed == 0)) && echo "Not in the house format (scripts/style.sh --fix rewrites them):"
+    failed=$((failed + 1))
+    "$format" --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" - | head -n 20 || true
+  done <<<"$offenders"
   ((failed == 0)) || { echo "$failed file(s) not formatted"; return 1; }
   echo "every source is in the house format"
 }

@@ -89,10 +89,13 @@ if build_stage "sanitizer tests" "$kelmarin_root/build-asan" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 fi
 
+# The ordinary build keeps its optimisation, with line tables for debug
+# information: a full -g costs about a quarter more compile time, and the
+# package strips it anyway.
 echo "== full tests"
 if build_stage "full tests" "$kelmarin_root/build" \
   -DKELMARIN_CORE_ONLY=OFF -DKELMARIN_SANITIZE=OFF -DKELMARIN_PROGRAMS_ONLY=OFF -DKELMARIN_TEST_PROGRAMS=OFF \
-  -DKELMARIN_WERROR=ON; then
+  -DKELMARIN_WERROR=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"; then
   ctest_stage "full tests" "$kelmarin_root/build"
 fi
 
