@@ -3,8 +3,10 @@
 // that changed meanwhile, which lists it again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editor/browser.h"
 #include "editor/editor.h"
@@ -13,6 +15,7 @@
 #include "support/tape_fixture.h"
 #include "support/test_files.h"
 #include "support/trd_fixture.h"
+#include "trd/container.h"
 
 namespace kelmarin {
 namespace {
@@ -104,6 +107,75 @@ TEST_F(TapeBrowser, APreviewOfATapeThatChangedListsItAgain) {
     std::copy(b.begin(), b.end(), s.begin());
     return s;
   }());
+}
+
+// The entry's screen as the container reads it from the file's bytes: the
+// kind the bytes are, the listing's entry at index.
+bool ScreenOf(const Bytes& bytes, std::size_t index, ScreenImage& screen) {
+  const Container* container = RecogniseContainerOf(bytes, bytes.size());
+  ContainerListing listing;
+  std::string error;
+  if (container == nullptr || !container->List(bytes, ListScope::Catalogue, listing, error) ||
+      index >= listing.entries.size())
+    return false;
+  return container->ReadScreen(bytes, listing.entries[index], screen, error);
+}
+
+// Every screen of every corpus tape and snapshot (packed ones too) is listed,
+// previewed and taken as its container reads it, and Save puts the edited
+// screen back: read again from the file, it is the edited one. A refused
+// Save says so and leaves the file as it was; a tape never refuses one.
+TEST(CorpusContainers, EveryScreenOfEveryTapeAndSnapshotIsTakenAndSavedBack) {
+  std::vector<std::filesystem::path> files;
+  for (const char* kind : {"tap", "tzx", "sna", "z80", "szx"})
+    for (const auto& file : testing::CorpusFiles(kind)) files.push_back(file);
+  if (files.empty()) GTEST_SKIP() << "the corpus folder is absent: " << testing::CorpusDir();
+  testing::TempDir dir;
+  int saved = 0;
+  for (const auto& source : files) {
+    const std::string path = dir.file(source.filename().string());
+    const Bytes original = testing::ReadBytes(source.string());
+    testing::WriteBytes(path, original);
+    const bool tape = source.parent_path().filename() == "tap" || source.parent_path().filename() == "tzx";
+    testing::FakeToolkit toolkit;
+    toolkit.checked[ControlId::ScreensOnlyCheck] = true;
+    auto editor = std::make_unique<Editor>();
+    DropTrdImage(*editor, toolkit, path);
+    // Some corpus files hold no screen (or are refused whole): they list no row.
+    const std::size_t rows = toolkit.rows.size();
+    for (std::size_t row = 0; row < rows; ++row) {
+      SCOPED_TRACE(path + " row " + std::to_string(row));
+      DropTrdImage(*editor, toolkit, path);  // listed afresh: the last Save may have changed its size
+      ASSERT_EQ(toolkit.rows.size(), rows);
+      const Bytes before = testing::ReadBytes(path);
+      PreviewTrdEntry(*editor, toolkit, static_cast<int>(row));
+      TakeTrdEntry(*editor, toolkit);
+      const TrdEntryLocation& taken = editor->document.TrdSourceEntry;
+      const int index = taken.inContainer() ? taken.containerIndex : taken.tapeIndex;
+      ASSERT_GE(index, 0);
+      ScreenImage read{};
+      ASSERT_TRUE(ScreenOf(before, static_cast<std::size_t>(index), read));
+      EXPECT_EQ(editor->screens.current(), read) << "the screen taken is the entry's";
+      for (std::uint8_t& b : editor->screens.current()) b ^= 0xA5;
+      const ScreenImage edited = editor->screens.current();
+      toolkit.messages.clear();
+      SaveCommand(*editor, toolkit);
+      const Bytes after = testing::ReadBytes(path);
+      if (!toolkit.messages.empty()) {
+        EXPECT_FALSE(tape) << toolkit.messages[0].text;
+        EXPECT_EQ(toolkit.messages[0].title, "Error");
+        EXPECT_EQ(after, before) << "a refused Save changes nothing";
+        continue;
+      }
+      ASSERT_TRUE(ScreenOf(after, static_cast<std::size_t>(index), read));
+      EXPECT_EQ(read, edited);
+      // A plain tape keeps its size (only the payload and the check byte change).
+      if (tape && source.extension() != ".gz" && source.extension() != ".bz2") EXPECT_EQ(after.size(), before.size());
+      ++saved;
+    }
+  }
+  // 42 screens of the corpus as it stands; any number counts, as long as some are saved.
+  EXPECT_GT(saved, 0);
 }
 
 }  // namespace
