@@ -46,13 +46,13 @@ inline std::vector<Bytes> PictureFiles() {
   files.push_back(Netpbm("P3", 4, 3, 1000, std::vector<std::uint16_t>(samples.begin(), samples.begin() + 36)));
   files.push_back(Netpbm("P5", 6, 5, 65535, std::vector<std::uint16_t>(30, 0x1234)));
   files.push_back(Netpbm("P2", 6, 5, 15, std::vector<std::uint16_t>(30, 7)));
-  TiffSpec tiff;
+  TiffLayout tiff;
   tiff.width = 20, tiff.height = 15, tiff.rowsPerStrip = 4, tiff.data = rgb;
   files.push_back(TiffBuilt(tiff));
-  TiffSpec alpha = tiff;
+  TiffLayout alpha = tiff;
   alpha.samplesPerPixel = 4, alpha.extraSample = 2, alpha.bigEndian = true, alpha.data = rgba;
   files.push_back(TiffBuilt(alpha));
-  TiffSpec palette;
+  TiffLayout palette;
   palette.width = 8, palette.height = 4, palette.samplesPerPixel = 1, palette.bitsPerSample = 4;
   palette.photometric = 3, palette.data = Bytes(16, 0x12), palette.colourMap.assign(48, 0x8000);
   files.push_back(TiffBuilt(palette));

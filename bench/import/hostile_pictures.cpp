@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   // TIFFs of one strip packed in runs of 128 zeros: 40 million pixels of
   // 8-bit RGB, decoded; and of 16-bit RGBA, whose strip alone is over the budget.
   for (const int bits : {8, 16}) {
-    TiffSpec tiff;
+    TiffLayout tiff;
     tiff.width = tiff.height = kSide;
     tiff.compression = 32773;
     tiff.bitsPerSample = bits;

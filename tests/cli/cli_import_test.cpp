@@ -214,7 +214,7 @@ TEST(CliImport, PpmTiffAndWebpPicturesComeBackAsTheScreenTheyShow) {
   TempDir dir;
   const ScreenImage original = PatternScreen(4);
   const std::vector<std::uint8_t> rgb = ScreenRgb(original, 3);
-  TiffSpec tiff;
+  TiffLayout tiff;
   tiff.width = 256, tiff.height = 192, tiff.rowsPerStrip = 16, tiff.bigEndian = true, tiff.data = rgb;
   WriteBytes(dir.file("p.ppm"), Netpbm("P6", 256, 192, 255, std::vector<std::uint16_t>(rgb.begin(), rgb.end())));
   WriteBytes(dir.file("t.tif"), TiffBuilt(tiff));

@@ -268,7 +268,7 @@ TEST_F(PictureImport, PpmTiffAndWebpPicturesAreImportedAsAPngIs) {
     rgb.insert(rgb.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)});
     rgba.insert(rgba.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c), 255});
   }
-  testing::TiffSpec tiff;
+  testing::TiffLayout tiff;
   tiff.width = ramp.width, tiff.height = ramp.height, tiff.rowsPerStrip = 8, tiff.data = rgb;
   const Bytes files[] = {testing::Netpbm("P6", ramp.width, ramp.height, 255, {rgb.begin(), rgb.end()}),
                          testing::TiffBuilt(tiff), testing::WebpLossless(ramp.width, ramp.height, rgba)};

@@ -66,20 +66,20 @@ Bytes Bytes16(const std::vector<std::uint16_t>& values, bool bigEndian) {
   return out;
 }
 
-TiffSpec RgbTiff(int width, int height, std::initializer_list<std::uint8_t> pixel) {
-  TiffSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.data = Filled(width, height, pixel);
-  return spec;
+TiffLayout RgbTiff(int width, int height, std::initializer_list<std::uint8_t> pixel) {
+  TiffLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.data = Filled(width, height, pixel);
+  return layout;
 }
 
 TEST(ImageFile, EachFormatIsRecognisedByItsContentAndDecoded) {
-  TiffSpec grey16;  // big-endian, 16 bits of grey, strips of 5 rows
+  TiffLayout grey16;  // big-endian, 16 bits of grey, strips of 5 rows
   grey16.width = 24, grey16.height = 16, grey16.samplesPerPixel = 1, grey16.bitsPerSample = 16;
   grey16.photometric = 1, grey16.bigEndian = true, grey16.rowsPerStrip = 5;
   grey16.data = Bytes16(std::vector<std::uint16_t>(24 * 16, 0x8080), true);
-  TiffSpec palette;  // 4 bits through a colour map of 16 entries
+  TiffLayout palette;  // 4 bits through a colour map of 16 entries
   palette.width = 24, palette.height = 16, palette.samplesPerPixel = 1, palette.bitsPerSample = 4;
   palette.photometric = 3, palette.data = Bytes(24 * 16 / 2, 0x22);
   palette.colourMap.assign(48, 0);
@@ -328,7 +328,7 @@ TEST(ImageFile, PpmPgmTiffAndWebpKeepEveryPixelInPlace) {
       samples.insert(samples.end(), {r, g, b});
       want.push_back(std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b);
     }
-  TiffSpec gradient = RgbTiff(5, 7, {});
+  TiffLayout gradient = RgbTiff(5, 7, {});
   gradient.data = rgb;
   gradient.rowsPerStrip = 3;
   for (const Bytes& bytes : {Netpbm("P6", 5, 7, 255, samples), Netpbm("P3", 5, 7, 255, samples), TiffBuilt(gradient),
@@ -340,10 +340,10 @@ TEST(ImageFile, PpmPgmTiffAndWebpKeepEveryPixelInPlace) {
 // as PNG's is: opaque red, fully transparent, half-covering white.
 TEST(ImageFile, TiffAndWebpTransparencyIsLaidOverTheBackground) {
   const std::vector<std::uint8_t> straight = {255, 0, 0, 255, 9, 9, 9, 0, 255, 255, 255, 128};
-  TiffSpec unassociated;
+  TiffLayout unassociated;
   unassociated.width = 3, unassociated.samplesPerPixel = 4, unassociated.extraSample = 2;
   unassociated.data = straight;
-  TiffSpec associated = unassociated;
+  TiffLayout associated = unassociated;
   associated.extraSample = 1;
   associated.data = {255, 0, 0, 255, 0, 0, 0, 0, 128, 128, 128, 128};
   for (const Bytes& bytes : {TiffBuilt(unassociated), TiffBuilt(associated), WebpLossless(3, 1, straight)}) {
@@ -364,16 +364,16 @@ TEST(ImageFile, BadPpmPgmTiffAndWebpAreRefusedWithTheirReason) {
   const Bytes ppm = Netpbm("P6", 24, 16, 255, Samples(24, 16, {1, 2, 3}));
   const Bytes plain = Netpbm("P3", 24, 16, 255, Samples(24, 16, {1, 2, 3}));
   const Bytes tiff = TiffBuilt(RgbTiff(24, 16, {1, 2, 3}));
-  TiffSpec stripsPastTheEnd = RgbTiff(24, 16, {1, 2, 3});
+  TiffLayout stripsPastTheEnd = RgbTiff(24, 16, {1, 2, 3});
   stripsPastTheEnd.data.resize(100);  // the strip's byte count still says 24 x 16 x 3
   stripsPastTheEnd.rowsPerStrip = 16;
-  TiffSpec huge = RgbTiff(1, 1, {1, 2, 3});
+  TiffLayout huge = RgbTiff(1, 1, {1, 2, 3});
   huge.width = 8000, huge.height = 6000;
-  TiffSpec twoColours = RgbTiff(4, 4, {1, 2, 3});
+  TiffLayout twoColours = RgbTiff(4, 4, {1, 2, 3});
   twoColours.samplesPerPixel = 2;  // RGB of two samples is no picture libtiff reads
   // One strip of 6000 x 6000 16-bit RGBA, 288 MB to hold decoded besides
   // the pixels, packed in runs of 128 zeros (PackBits: -127, then the byte).
-  TiffSpec overBudget = RgbTiff(1, 1, {1, 2, 3});
+  TiffLayout overBudget = RgbTiff(1, 1, {1, 2, 3});
   overBudget.width = overBudget.height = 6000;
   overBudget.samplesPerPixel = 4, overBudget.bitsPerSample = 16, overBudget.extraSample = 2;
   overBudget.compression = 32773;

@@ -374,7 +374,7 @@ inline Bytes Netpbm(const char* magic, int width, int height, int maxValue, cons
 // sample's kind when there is one (1 alpha multiplied in, 2 alpha
 // unassociated), and for a palette its 3 x 2^bits entries of 16 bits. With
 // a compression other than 1 the data is the one strip, so encoded.
-struct TiffSpec {
+struct TiffLayout {
   int width = 1, height = 1;
   int samplesPerPixel = 3, bitsPerSample = 8, photometric = 2, extraSample = 0;
   int rowsPerStrip = 1 << 30;
@@ -384,15 +384,15 @@ struct TiffSpec {
   Bytes data;
 };
 
-inline Bytes TiffBuilt(const TiffSpec& spec) {
+inline Bytes TiffBuilt(const TiffLayout& layout) {
   Bytes out;
   const auto put16 = [&](std::size_t at, std::uint32_t v) {
-    out[at] = std::uint8_t(spec.bigEndian ? v >> 8 : v);
-    out[at + 1] = std::uint8_t(spec.bigEndian ? v : v >> 8);
+    out[at] = std::uint8_t(layout.bigEndian ? v >> 8 : v);
+    out[at + 1] = std::uint8_t(layout.bigEndian ? v : v >> 8);
   };
   const auto put32 = [&](std::size_t at, std::uint32_t v) {
-    put16(at + (spec.bigEndian ? 2 : 0), v & 0xFFFF);
-    put16(at + (spec.bigEndian ? 0 : 2), v >> 16);
+    put16(at + (layout.bigEndian ? 2 : 0), v & 0xFFFF);
+    put16(at + (layout.bigEndian ? 0 : 2), v >> 16);
   };
   const auto append16 = [&](std::uint32_t v) {
     out.resize(out.size() + 2);
@@ -402,14 +402,14 @@ inline Bytes TiffBuilt(const TiffSpec& spec) {
     out.resize(out.size() + 4);
     put32(out.size() - 4, v);
   };
-  out = spec.bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
+  out = layout.bigEndian ? Bytes{'M', 'M', 0, 42} : Bytes{'I', 'I', 42, 0};
   append32(0);  // the directory's offset, written at the end
   const std::size_t dataAt = out.size();
-  out.insert(out.end(), spec.data.begin(), spec.data.end());
+  out.insert(out.end(), layout.data.begin(), layout.data.end());
   if (out.size() % 2) out.push_back(0);
-  const int rows = spec.compression == 1 ? std::min(spec.rowsPerStrip, spec.height) : spec.height;
-  const std::size_t rowBytes = (std::size_t(spec.width) * spec.samplesPerPixel * spec.bitsPerSample + 7) / 8;
-  const int strips = (spec.height + rows - 1) / rows;
+  const int rows = layout.compression == 1 ? std::min(layout.rowsPerStrip, layout.height) : layout.height;
+  const std::size_t rowBytes = (std::size_t(layout.width) * layout.samplesPerPixel * layout.bitsPerSample + 7) / 8;
+  const int strips = (layout.height + rows - 1) / rows;
   // Values too long for an entry go here first.
   struct Entry {
     std::uint16_t tag, type;
@@ -419,26 +419,27 @@ inline Bytes TiffBuilt(const TiffSpec& spec) {
   std::vector<std::uint32_t> offsets, counts;
   for (int s = 0; s < strips; ++s) {
     offsets.push_back(std::uint32_t(dataAt + std::size_t(s) * rows * rowBytes));
-    const int stripRows = std::min(rows, spec.height - s * rows);
-    counts.push_back(spec.compression == 1 ? std::uint32_t(std::size_t(stripRows) * rowBytes)
-                                           : std::uint32_t(spec.data.size()));
+    const int stripRows = std::min(rows, layout.height - s * rows);
+    counts.push_back(layout.compression == 1 ? std::uint32_t(std::size_t(stripRows) * rowBytes)
+                                             : std::uint32_t(layout.data.size()));
   }
   std::vector<Entry> entries = {
-      {256, 4, 1, {std::uint32_t(spec.width)}},
-      {257, 4, 1, {std::uint32_t(spec.height)}},
-      {258, 3, std::uint32_t(spec.samplesPerPixel),
-       std::vector<std::uint32_t>(std::size_t(spec.samplesPerPixel), std::uint32_t(spec.bitsPerSample))},
-      {259, 3, 1, {std::uint32_t(spec.compression)}},
-      {262, 3, 1, {std::uint32_t(spec.photometric)}},
+      {256, 4, 1, {std::uint32_t(layout.width)}},
+      {257, 4, 1, {std::uint32_t(layout.height)}},
+      {258, 3, std::uint32_t(layout.samplesPerPixel),
+       std::vector<std::uint32_t>(std::size_t(layout.samplesPerPixel), std::uint32_t(layout.bitsPerSample))},
+      {259, 3, 1, {std::uint32_t(layout.compression)}},
+      {262, 3, 1, {std::uint32_t(layout.photometric)}},
       {273, 4, std::uint32_t(strips), offsets},
-      {277, 3, 1, {std::uint32_t(spec.samplesPerPixel)}},
+      {277, 3, 1, {std::uint32_t(layout.samplesPerPixel)}},
       {278, 4, 1, {std::uint32_t(rows)}},
       {279, 4, std::uint32_t(strips), counts},
       {284, 3, 1, {1}},
   };
-  if (!spec.colourMap.empty())
-    entries.push_back({320, 3, std::uint32_t(spec.colourMap.size()), {spec.colourMap.begin(), spec.colourMap.end()}});
-  if (spec.extraSample != 0) entries.push_back({338, 3, 1, {std::uint32_t(spec.extraSample)}});
+  if (!layout.colourMap.empty())
+    entries.push_back(
+        {320, 3, std::uint32_t(layout.colourMap.size()), {layout.colourMap.begin(), layout.colourMap.end()}});
+  if (layout.extraSample != 0) entries.push_back({338, 3, 1, {std::uint32_t(layout.extraSample)}});
   std::vector<std::uint32_t> placed;
   for (const Entry& e : entries) {
     const std::size_t size = e.values.size() * (e.type == 3 ? 2 : 4);
