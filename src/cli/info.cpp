@@ -25,10 +25,10 @@
 namespace kelmarin::cli {
 namespace {
 
-// Whether a compressed file holds a tape.
-bool UnpacksToTape(std::span<const std::uint8_t> bytes) {
-  const Container* inner = InnerContainerOf(CompressedContainer(), bytes);
-  return inner != nullptr && inner->kind() == ContainerKind::Tape;
+// Whether a compressed file holds a tape: its bytes unpacked into plain.
+bool UnpackedTape(std::span<const std::uint8_t> bytes, Compression compression, std::vector<std::uint8_t>& plain) {
+  std::string ignored;
+  return Unpack(bytes, compression, plain, ignored) && RecogniseContainer(plain, plain.size()) == ContainerKind::Tape;
 }
 
 struct InfoOptions {
@@ -245,14 +245,11 @@ bool Describe(const std::string& file, Report& r, std::string& error) {
   // order, by a function of its own that fills the report.
   if (bySize != nullptr) {
     DescribeFormat(file, bytes, *bySize, r);
-  } else if (container == ContainerKind::Compressed && UnpacksToTape(bytes)) {
+  } else if (std::vector<std::uint8_t> plain;
+             container == ContainerKind::Compressed && UnpackedTape(bytes, CompressionOf(bytes), plain)) {
     // A packed tape is described as the tape it unpacks to, its packing named.
-    std::vector<std::uint8_t> plain;
-    std::string ignored;
-    const Compression compression = CompressionOf(bytes);
-    Unpack(bytes, compression, plain, ignored);
     DescribeTape(file, plain, r.wantJson, r.text, r.json, r.problems);
-    r.json["compression"] = CompressionName(compression);
+    r.json["compression"] = CompressionName(CompressionOf(bytes));
   } else if (container == ContainerKind::Snapshot || container == ContainerKind::Compressed) {
     r.text << TerminalText(file) << ":\n";
     if (!DescribeSnapshot(bytes, r.text, r.json, r.problems)) r.problems.push_back("it holds no snapshot");

@@ -405,6 +405,19 @@ bool OpenContainer(Editor& editor, Toolkit& toolkit, const std::string& path, co
   return true;
 }
 
+namespace {
+
+// The entry of row at, read into the buffer, becomes the one a take and a
+// Save go by, and is drawn.
+void ShowPreview(Editor& editor, Toolkit& toolkit, std::size_t at, TrdEntryLocation location) {
+  location.imagePath = editor.document.TrdImagePath;
+  editor.TrdPreviewEntry = location;
+  editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
+  RenderTrdPreview(editor, toolkit);
+}
+
+}  // namespace
+
 void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
   if (row < 0 || row >= editor.trdListEntryCount) return;
   const auto at = static_cast<std::size_t>(row);
@@ -419,21 +432,14 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
       ListContainer(editor, toolkit, path);
       return;
     }
-    location.imagePath = editor.document.TrdImagePath;
     location.offset = editor.trdListTape.dataOffsets[at];
     location.tapeIndex = editor.trdListTape.indexes[at];
     location.tapeSize = editor.trdListTape.size;
-    editor.TrdPreviewEntry = location;
-    editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
-    RenderTrdPreview(editor, toolkit);
+    ShowPreview(editor, toolkit, at, location);
     return;
   }
   if (editor.trdListRows.shown) {
-    if (!PreviewOtherContainer(editor, toolkit, at, location)) return;
-    location.imagePath = editor.document.TrdImagePath;
-    editor.TrdPreviewEntry = location;
-    editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
-    RenderTrdPreview(editor, toolkit);
+    if (PreviewOtherContainer(editor, toolkit, at, location)) ShowPreview(editor, toolkit, at, location);
     return;
   }
   if (editor.trdListScl.shown) {
@@ -460,12 +466,8 @@ void PreviewTrdEntry(Editor& editor, Toolkit& toolkit, int row) {
     location.offset = static_cast<std::int32_t>(track * kTrdTrackSize + sector * kTrdSectorSize);
   }
   if (!ReadEntryIntoBuffer(editor, location.offset, available)) return;
-
-  location.imagePath = editor.document.TrdImagePath;
   location.sectorCount = editor.trdListEntries[at].sectors;
-  editor.TrdPreviewEntry = location;
-  editor.trdPreviewCatalogueEntry = editor.trdListEntries[at];
-  RenderTrdPreview(editor, toolkit);
+  ShowPreview(editor, toolkit, at, location);
 }
 
 void TakeTrdEntry(Editor& editor, Toolkit& toolkit) {
